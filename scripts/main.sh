@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds the project and runs the main job on the bundled sample.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh" "$here/build"
+echo "(main job not wired yet)"
