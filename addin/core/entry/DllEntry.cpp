@@ -1,0 +1,1 @@
+// The library entry points (registration and class objects) are defined here.
