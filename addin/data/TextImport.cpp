@@ -1,0 +1,177 @@
+// The text import: a file of "ID X Y Z description" lines becomes a new worksheet under a heading
+// row, and that block becomes the data area through the same check as a picked range.
+#include <algorithm>
+#include <exception>
+
+#include "core/Conversions.h"
+#include "core/FileOpenMod.h"
+#include "core/MainMod.h"
+#include "data/PointTable.h"
+#include "data/frmMain.h"
+#include "dvp/error.h"
+#include "dvp/files.h"
+#include "dvp/ui.h"
+#include "dvp/value.h"
+
+namespace dv {
+
+namespace {
+
+constexpr const char kImportFilter[] =
+    "Text Files (*.prn; *.txt; *.csv)\0*.prn;*.txt;*.csv\0All Files (*.*)\0*.*\0\0";
+constexpr std::uint32_t kImportFlags = dvp::ui::OFN_HIDEREADONLY | dvp::ui::OFN_NOCHANGEDIR |
+                                       dvp::ui::OFN_PATHMUSTEXIST | dvp::ui::OFN_FILEMUSTEXIST |
+                                       dvp::ui::OFN_LONGNAMES;
+
+void TrimLeadingSpaces(std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  s.erase(0, b == std::string::npos ? s.size() : b);
+}
+
+std::string TrimSpaces(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The first n characters of a UTF-8 text (a character is not split).
+std::string FirstCharacters(const std::string& s, std::size_t n) {
+  std::size_t i = 0, chars = 0;
+  while (i < s.size() && chars < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    i += len;
+    ++chars;
+  }
+  return s.substr(0, std::min(i, s.size()));
+}
+
+// A coordinate field: a number on the whole field, without a comma.
+bool IsCoordinate(const std::string& field) {
+  if (field.find(',') != std::string::npos || field.find_first_of("xX") != std::string::npos) return false;
+  try {
+    dvp::ToDouble(dvp::Value(field));
+    return true;
+  } catch (const dvp::PlatformError&) {
+    return false;
+  }
+}
+
+// Lines end at a carriage return, a line feed, or both.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(c);
+      open = true;
+    }
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+bool SplitPointLine(std::string line, std::array<std::string, 6>& fields) {
+  for (auto& f : fields) f.clear();
+  for (int k = 1; k <= 3; ++k) {
+    TrimLeadingSpaces(line);
+    std::size_t sp = line.find(' ');
+    if (sp == std::string::npos) return false;
+    fields[k] = line.substr(0, sp);
+    line.erase(0, sp + 1);
+  }
+  TrimLeadingSpaces(line);
+  std::size_t sp = line.find(' ');
+  if (sp == std::string::npos) {
+    fields[4] = line;
+  } else {
+    fields[4] = line.substr(0, sp);
+    fields[5] = FirstCharacters(TrimSpaces(line.substr(sp + 1)), kDescriptionLength);
+  }
+  return true;
+}
+
+PointFileData ReadPointFile(const std::string& path) {
+  PointFileData d;
+  try {
+    std::vector<std::string> lines = SplitLines(dvp::fs::ReadTextFile(path));
+    if (lines.empty()) throw dvp::PlatformError("Subscript out of range", 9);
+    const std::size_t n = lines.size();
+    d.ids.assign(n + 1, "");
+    d.coords.assign(n + 1, {0, 0, 0, 0});
+    d.descriptions.assign(n + 1, "");
+    std::array<std::string, 6> f;
+    for (const std::string& line : lines) {
+      if (!SplitPointLine(line, f)) continue;
+      if (!IsCoordinate(f[2]) || !IsCoordinate(f[3]) || !IsCoordinate(f[4])) continue;
+      ++d.count;
+      d.ids[d.count] = f[1];
+      d.coords[d.count] = {0, Val(f[2]), Val(f[3]), Val(f[4])};
+      d.descriptions[d.count] = f[5];
+    }
+    d.errorFlag = 0;
+  } catch (const std::exception&) {
+    d = PointFileData{};
+    d.errorFlag = 1;
+  }
+  return d;
+}
+
+void frmMain::hovFile_Click() {
+  std::string path = ShowFileOpen(std::string(kImportFilter, sizeof kImportFilter - 1), kImportFlags,
+                                  "", "Specify Input File");
+  if (path.empty()) return;
+  InputFileName = path;
+  ImportTextFile();
+}
+
+void frmMain::ImportTextFile() {
+  try {
+    PointFileData d = ReadPointFile(InputFileName);
+    if (d.count == 0) {
+      dvp::ui::MsgBox("Invalid format", dvp::ui::vbOKOnly | dvp::ui::vbInformation, "Dorvane");
+      return;
+    }
+    auto book = ExcelApp ? ExcelApp->ActiveWorkbook() : nullptr;
+    if (!book) throw dvp::PlatformError("No active workbook", dvp::errnum::kObjectRequired);
+    auto sheet = book->AddSheetAfter(book->SheetAt(book->SheetsCount()));
+    ExcelApp->SetScreenUpdating(false);
+    ExcelApp->SetCalculation(dvp::xl::kCalculationManual);
+    sheet->RangeOf(sheet->Cells(1, 1), sheet->Cells(1, 5)).SetValues({"ID", "X", "Y", "Z", "Description"});
+    for (int k = 1; k <= d.count; ++k) {
+      sheet->Cells(k + 1, 1).SetValue(dvp::Value(d.ids[k]));
+      sheet->Cells(k + 1, 2).SetValue(d.coords[k][1]);
+      sheet->Cells(k + 1, 3).SetValue(d.coords[k][2]);
+      sheet->Cells(k + 1, 4).SetValue(d.coords[k][3]);
+      sheet->Cells(k + 1, 5).SetValue(dvp::Value(d.descriptions[k]));
+    }
+    ExcelApp->SetCalculation(dvp::xl::kCalculationAutomatic);
+    ExcelApp->SetScreenUpdating(true);
+    std::optional<dvp::xl::Range> offending;
+    std::string idColumn, descColumn;
+    bool ok = CheckRange2(sheet->RangeOf(sheet->Cells(2, 2), sheet->Cells(d.count + 1, 4)), offending,
+                          idColumn, descColumn);
+    ShowDataArea(ok, offending, idColumn, descColumn);
+  } catch (const std::exception&) {
+    try {
+      if (ExcelApp) {
+        ExcelApp->SetCalculation(dvp::xl::kCalculationAutomatic);
+        ExcelApp->SetScreenUpdating(true);
+      }
+    } catch (const std::exception&) {
+    }
+    dvp::ui::MsgBox("Error reading file " + InputFileName, dvp::ui::vbOKOnly | dvp::ui::vbExclamation,
+                    "Dorvane");
+  }
+}
+
+}  // namespace dv
