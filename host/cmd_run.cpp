@@ -1,0 +1,172 @@
+// dorvane-rori run: stands where the spreadsheet application and its add-in workbook stand. It
+// opens the workbook, registers the running applications, creates the add-in's Dorvane object by
+// its programmatic identifier and calls RunProcess, with the user's actions from a script.
+#include <any>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com_loader.h"
+#include "commands.h"
+#include "dvp/drawing_app.h"
+#include "dvp/error.h"
+#include "dvp/files.h"
+#include "dvp/objects.h"
+#include "dvp/ui.h"
+#include "dvp/workbook_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExcelProgId = "Excel.Application";
+constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
+
+struct RunOptions {
+  std::string workbook, drawing, script;
+  bool noSpreadsheet = false;
+};
+
+bool Parse(const std::vector<std::string>& args, RunOptions& o) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--drawing" || a == "--script") && i + 1 < args.size()) {
+      (a == "--drawing" ? o.drawing : o.script) = args[++i];
+    } else if (a == "--no-spreadsheet") {
+      o.noSpreadsheet = true;
+    } else if (!a.empty() && a[0] != '-' && o.workbook.empty()) {
+      o.workbook = a;
+    } else {
+      std::cerr << "dorvane-rori run: unexpected argument '" << a << "'\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Applications the export started itself ("create a new application").
+std::vector<std::shared_ptr<dvp::cad::DrawingApplication>>& StartedDrawingApps() {
+  static std::vector<std::shared_ptr<dvp::cad::DrawingApplication>> apps;
+  return apps;
+}
+
+// Registered objects are revoked and the view restored however the run ends.
+struct Session {
+  std::shared_ptr<dvp::ui::View> previousView;
+  bool viewSet = false;
+  ~Session() {
+    dvp::RevokeActiveObject(kExcelProgId);
+    dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
+    dvp::RevokeClassFactory(dvp::cad::kApplicationClassId);
+    if (viewSet) dvp::ui::SetView(previousView);
+  }
+};
+
+// Writes back what the run changed; one line each for the user.
+void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOptions& o,
+                 const std::shared_ptr<dvp::cad::Document>& doc) {
+  if (book && !book->Saved()) {
+    fs::path source = fs::absolute(o.workbook);
+    if (Lower(source.extension().string()) == ".csv") {
+      fs::path target = source;
+      target.replace_extension(".xlsx");
+      book->SaveAs(target.string());
+      std::cout << "Saved the workbook as " << target.string()
+                << " (a .csv file keeps only one sheet; the source is unchanged)\n";
+    } else {
+      book->Save();
+      std::cout << "Saved the workbook " << source.string() << "\n";
+    }
+  }
+  if (doc && !doc->Saved()) {
+    doc->Save();
+    std::cout << "Saved the drawing " << doc->FullName() << "\n";
+  }
+  for (const auto& app : StartedDrawingApps()) {
+    auto d = app->ActiveDocument();
+    if (d && !d->Saved())
+      std::cout << "The export drew into a new drawing without a file; it was not kept "
+                   "(give --drawing DRAWING.dxf to keep the result)\n";
+  }
+  StartedDrawingApps().clear();
+}
+
+int Run(const std::vector<std::string>& args) {
+  RunOptions o;
+  if (!Parse(args, o)) return 2;
+  if (o.script.empty()) {
+    std::cout << "Interactive windows are not available yet: give the user's actions in a file "
+                 "with --script ACTIONS (see \"dorvane-rori run\" in README.md).\n";
+    return 2;
+  }
+  auto view = dvp::ui::ScriptedView::FromFile(std::cout, o.script);
+  // Paths answered to the file dialog may be Windows paths of the per-user root.
+  view->SetPathResolver([](const std::string& p) { return dvp::fs::NativePath(p); });
+
+  Session session;
+  std::shared_ptr<dvp::xl::Workbook> book;
+  if (!o.noSpreadsheet) {
+    const fs::path folder = dvp::fs::UserRoot() / "excel";
+    fs::create_directories(folder);
+    auto excel = std::make_shared<dvp::xl::WorkbookApplication>(folder.string());
+    if (!o.workbook.empty()) book = excel->OpenWorkbook(o.workbook);
+    dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(excel)));
+  } else if (!o.workbook.empty()) {
+    std::cerr << "dorvane-rori run: --no-spreadsheet opens no workbook; " << o.workbook << " is left alone\n";
+  }
+
+  std::shared_ptr<dvp::cad::Document> doc;
+  if (!o.drawing.empty()) {
+    auto cad = std::make_shared<dvp::cad::DrawingApplication>();
+    doc = cad->OpenDrawing(o.drawing);
+    dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
+  }
+  dvp::RegisterClassFactory(dvp::cad::kApplicationClassId, [] {
+    auto app = dvp::cad::CreateDrawingApplication();
+    StartedDrawingApps().push_back(app);
+    return std::any(std::shared_ptr<dvp::cad::Application>(app));
+  });
+
+  session.previousView = dvp::ui::SetView(view);
+  session.viewSet = true;
+
+  std::string detail;
+  std::shared_ptr<dvp::Dispatch> dorvane;
+  try {
+    dorvane = host::CreateObject(kAddinProgId, &detail);
+  } catch (const dvp::PlatformError& e) {
+    std::cerr << "dorvane-rori run: " << e.description() << " " << kAddinProgId << ": " << detail << "\n";
+    return 1;
+  }
+  int status = 0;
+  try {
+    dorvane->Invoke("RunProcess", {});
+  } catch (const dvp::PlatformError& e) {
+    // What the automation client reports for an error that leaves the add-in.
+    std::cout << "[error] Run-time error " << e.number() << ": " << e.description() << "\n";
+    status = 1;
+  }
+  dorvane.reset();
+  SaveChanges(book, o, doc);
+  if (view->Remaining() > 0)
+    std::cout << "[script] " << view->Remaining() << " action(s) left unused after the window closed\n";
+  if (view->Errors() > 0) {
+    std::cerr << "dorvane-rori run: the script had " << view->Errors() << " error(s)\n";
+    status = 1;
+  }
+  return status;
+}
+
+host::RegisterCommand reg({"run",
+                           "[WORKBOOK] [--drawing DRAWING.dxf] [--script ACTIONS] [--no-spreadsheet]  "
+                           "open the add-in's main window over the workbook, with the user's actions from a script",
+                           Run});
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// CreateObject for the host: finds the class registered under a programmatic identifier in the
+// registry (HKEY_CURRENT_USER\Software\Classes: ProgID -> CLSID -> InprocServer32), loads that
+// library, and creates the object through the library's class object. The library stays loaded
+// for the rest of the process, so its module-wide state survives from one call to the next.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dvp/objects.h"
+
+namespace host {
+
+struct Registration {
+  std::string clsid;
+  std::string library;   // path of the in-process server
+};
+
+// The registration of `progId`; PlatformError 429 when it is missing or incomplete.
+Registration FindRegistration(const std::string& progId);
+
+// A new object of the class; PlatformError ("ActiveX component can't create object", 429) when
+// the class is not registered, its library cannot be loaded or it refuses to create the object.
+// `detail`, when given, receives what exactly went wrong.
+std::shared_ptr<dvp::Dispatch> CreateObject(const std::string& progId, std::string* detail = nullptr);
+
+// Loads a server library and calls its DllRegisterServer / DllUnregisterServer.
+void RegisterServer(const std::filesystem::path& library);
+void UnregisterServer(const std::filesystem::path& library);
+
+// The add-in library: $DORVANE_ADDIN_LIBRARY when set, else Dorvane2004P.so beside this program
+// or in the build tree's addin folder next to it; empty when none is found.
+std::filesystem::path FindAddinLibrary(const std::filesystem::path& hostProgram);
+
+}  // namespace host

@@ -1,0 +1,156 @@
+// The main window's options: start state from the settings, the scale box, check boxes, face-mode
+// menu and colour button, each change written to the registry at once; and the refusals of a run.
+#include "RunHarness.h"
+#include "dvp/files.h"
+
+namespace {
+
+using dvtest::Listed;
+using dvtest::Lines;
+using dvtest::RunTest;
+using dvtest::Stored;
+
+constexpr int kSettings = 11;
+
+class MainOptions : public RunTest {};
+
+TEST_F(MainOptions, StartsFromTheStoredSettings) {
+  struct Case {
+    const char* delaunay;
+    const char* checked;   // which items are checked: 3 characters
+    const char* label;
+  } cases[] = {{"100", "100", "all faces"}, {"010", "010", "boundary faces"}, {"001", "001", "disable 3D"},
+               {"011", "011", "boundary faces"}, {"000", "000", "disable 3D"}};
+  for (const auto& c : cases) {
+    dvtest::StoreText("Delaunay", c.delaunay);
+    dvtest::StoreNumber("AddNewLayer", 0);
+    dvtest::StoreNumber("Connect", 1);
+    dvtest::StoreText("AutoScale", "2.5");
+    std::string out = Run({"show", "close"});
+    EXPECT_NE(out.find("[show] Dorvane Rori 1.3"), std::string::npos) << out;
+    EXPECT_NE(Listed(out, "chkLayers").find("value=0"), std::string::npos) << out;
+    EXPECT_NE(Listed(out, "chkConnect").find("value=1"), std::string::npos) << out;
+    EXPECT_NE(Listed(out, "txtScale").find("text=\"2.5\""), std::string::npos) << out;
+    EXPECT_EQ(Listed(out, "Label5"), std::string("  Label Label5 \"") + c.label + "\"") << c.delaunay;
+    const char* items[] = {"mnuAll", "mnuBound", "mnuNo"};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Listed(out, items[i]).find("checked") != std::string::npos, c.checked[i] == '1')
+          << c.delaunay << " " << Listed(out, items[i]);
+  }
+}
+
+TEST_F(MainOptions, ScaleBoxFiltersKeysAndSavesEveryChange) {
+  std::string out = Run({"select txtScale", "key txtScale Backspace", "type txtScale 1.2.5", "show", "close"});
+  EXPECT_NE(Listed(out, "txtScale").find("text=\"1.25\""), std::string::npos) << out;
+  EXPECT_EQ(dv::AutoScale, "1.25");
+  EXPECT_EQ(Stored("AutoScale"), "1.25");
+
+  // Three characters typed write all eleven settings three times.
+  counter->writes = 0;
+  out = Run({"select txtScale", "type txtScale a-,", "type txtScale 7.5", "close"});
+  EXPECT_EQ(dv::AutoScale, "7.5");
+  EXPECT_EQ(counter->writes, 3 * kSettings);
+
+  // An emptied box stores an empty scale.
+  Run({"select txtScale", "key txtScale Backspace", "close"});
+  EXPECT_EQ(Stored("AutoScale"), "");
+}
+
+TEST_F(MainOptions, CheckBoxesAreSavedAtOnce) {
+  Run({"click chkConnect", "click chkLayers", "close"});
+  EXPECT_TRUE(dv::Connect);
+  EXPECT_FALSE(dv::AddNewLayer);
+  EXPECT_EQ(Stored("Connect"), "1");
+  EXPECT_EQ(Stored("AddNewLayer"), "0");
+  Run({"click chkConnect", "close"});
+  EXPECT_EQ(Stored("Connect"), "0");
+}
+
+TEST_F(MainOptions, FaceModeMenu) {
+  std::string out = Run({"click hovGlobe", "menu mnuBound", "show", "close"});
+  EXPECT_EQ(dv::Delaunay, "010");
+  EXPECT_EQ(Stored("Delaunay"), "010");
+  EXPECT_EQ(Listed(out, "Label5"), "  Label Label5 \"boundary faces\"");
+  EXPECT_NE(Listed(out, "mnuBound").find("checked"), std::string::npos);
+  EXPECT_EQ(Listed(out, "mnuNo").find("checked"), std::string::npos);
+
+  // The checked item again keeps the mode and still saves.
+  counter->writes = 0;
+  Run({"click hovGlobe", "menu mnuBound", "close"});
+  EXPECT_EQ(counter->writes, kSettings);
+  EXPECT_EQ(dv::Delaunay, "010");
+
+  // Dismissing the menu changes nothing.
+  counter->writes = 0;
+  out = Run({"click hovGlobe", "close"});
+  EXPECT_NE(out.find("[menu] menu3DOpt dismissed"), std::string::npos) << out;
+  Run({"click hovGlobe", "menu mnuAll", "close"});
+  EXPECT_EQ(Stored("Delaunay"), "100");
+}
+
+TEST_F(MainOptions, ColourButtonOnlyWithNewLayers) {
+  std::string out = Run({"click hovColor", "answer color FF0000", "close"});
+  EXPECT_NE(out.find("[color] FFFF00: FF0000"), std::string::npos) << out;
+  EXPECT_EQ(dv::LayerColor, 255);
+  EXPECT_EQ(Stored("LayerColor"), "255");
+
+  counter->writes = 0;
+  out = Run({"click hovColor", "answer color cancel", "close"});
+  EXPECT_EQ(dv::LayerColor, 255);
+  EXPECT_EQ(counter->writes, 0);
+
+  // Without new layers the button does nothing: the queued answer stays unused.
+  dvtest::StoreNumber("AddNewLayer", 0);
+  out = Run({"click hovColor", "close"});
+  EXPECT_EQ(out.find("[color]"), std::string::npos) << out;
+  EXPECT_EQ(counter->writes, 0);
+}
+
+TEST_F(MainOptions, OptionDialogsOpenFromTheMainWindow) {
+  std::string out = Run({"click hovPStyle", "click Picture1(19)", "click hovOK", "click hovPText",
+                         "click chkCoords(0)", "click hovOK2", "close"});
+  EXPECT_NE(out.find("[show] Point Style"), std::string::npos) << out;
+  EXPECT_NE(out.find("[show] Point Text"), std::string::npos) << out;
+  EXPECT_EQ(Stored("PDMode"), "4");
+  EXPECT_EQ(Stored("PDSurround"), "3");
+  EXPECT_EQ(Stored("TxtOption"), "1000");
+}
+
+TEST_F(MainOptions, RunRefusals) {
+  // No workbook open: nothing is read from or written to the registry.
+  excel->CloseWorkbook(book);
+  counter->calls = 0;
+  std::string out = Run({"show"});
+  EXPECT_EQ(Lines(out, "[message]"),
+            std::vector<std::string>{"[message] Dorvane | information | No active worksheet -> OK"});
+  EXPECT_EQ(out.find("[show]"), std::string::npos);
+  EXPECT_EQ(counter->calls, 0);
+
+  dvp::RevokeActiveObject("Excel.Application");
+  out = Run({"show"});
+  EXPECT_EQ(Lines(out, "[message]"),
+            std::vector<std::string>{
+                "[message] Dorvane | exclamation | Error in Process: ActiveX component can't create object -> OK"});
+}
+
+TEST_F(MainOptions, HelpStartsTheViewer) {
+  struct Launcher : dvp::fs::ProcessLauncher {
+    std::string started;
+    dvp::fs::WindowStyle style{};
+    dvp::fs::ProcessId Start(const std::string& cmd, dvp::fs::WindowStyle s) override {
+      started = cmd;
+      style = s;
+      return 42;
+    }
+    bool IsRunning(dvp::fs::ProcessId) override { return false; }
+    void Terminate(dvp::fs::ProcessId) override {}
+  };
+  auto launcher = std::make_shared<Launcher>();
+  auto previous = dvp::fs::SetProcessLauncher(launcher);
+  Run({"click Image2", "close"});
+  dvp::fs::SetProcessLauncher(previous);
+  EXPECT_EQ(launcher->started, "hh.exe " + dv::InstallFolder + "\\dorvane.chm");
+  EXPECT_EQ(launcher->style, dvp::fs::WindowStyle::NormalFocus);
+}
+
+}  // namespace

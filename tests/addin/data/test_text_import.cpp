@@ -1,0 +1,144 @@
+// The text import: splitting lines, reading a point file, and the import from the main window
+// into a new worksheet that becomes the data area.
+#include <fstream>
+
+#include "RunHarness.h"
+#include "dvp/faults.h"
+
+namespace {
+
+using dvtest::Listed;
+using dvtest::Lines;
+using dvtest::RunTest;
+
+TEST(SplitPointLine, Fields) {
+  struct Case {
+    const char* line;
+    bool complete;
+    const char* fields[5];
+  } cases[] = {
+      {"P7 100.5 200.25 12 manhole cover north side", true, {"P7", "100.5", "200.25", "12", "manhole cover north "}},
+      {"   A1   1  2   3", true, {"A1", "1", "2", "3", ""}},
+      {"A1 1 2 3   ", true, {"A1", "1", "2", "3", ""}},
+      {"A1 1 2 3    kerb  ", true, {"A1", "1", "2", "3", "kerb"}},
+      {"A1 1 2", false, {}},
+      {"A1,1,2,3", false, {}},
+      {"A1\t1\t2\t3", false, {}},
+      {"", false, {}},
+      {"A 1 2 3 \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9xyz", true,
+       {"A", "1", "2", "3", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"}},
+  };
+  for (const auto& c : cases) {
+    std::array<std::string, 6> f;
+    ASSERT_EQ(dv::SplitPointLine(c.line, f), c.complete) << c.line;
+    if (!c.complete) continue;
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(f[k], c.fields[k - 1]) << c.line << " field " << k;
+  }
+}
+
+class TextImport : public RunTest {
+ protected:
+  std::string File(const std::string& name, const std::string& content) {
+    auto p = root / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+};
+
+TEST_F(TextImport, ReadPointFileSkipsWhatIsNoPoint) {
+  std::string path = File("pts.txt",
+                          "ID X Y Z Description\r\n"
+                          "P1 10 20 30\r\n"
+                          "P2,11,21,31\n"
+                          "P3\t12\t22\t32\n"
+                          "P4 1,5 2 3\r"
+                          "P5 13 23\n"
+                          "\n"
+                          "P6 14.5 24.25 -3 a long description of the sixth point");
+  dv::PointFileData d = dv::ReadPointFile(path);
+  EXPECT_EQ(d.errorFlag, 0);
+  ASSERT_EQ(d.count, 2);
+  EXPECT_EQ(d.ids[1], "P1");
+  EXPECT_EQ(d.descriptions[1], "");
+  EXPECT_EQ(d.ids[2], "P6");
+  EXPECT_DOUBLE_EQ(d.coords[2][1], 14.5);
+  EXPECT_DOUBLE_EQ(d.coords[2][2], 24.25);
+  EXPECT_DOUBLE_EQ(d.coords[2][3], -3);
+  EXPECT_EQ(d.descriptions[2], "a long description o");
+
+  for (const std::string& p : {File("empty.txt", ""), (root / "missing.txt").string()}) {
+    dv::PointFileData e = dv::ReadPointFile(p);
+    EXPECT_EQ(e.count, 0);
+    EXPECT_EQ(e.errorFlag, 1);
+  }
+}
+
+TEST_F(TextImport, ImportAddsASheetAndDefinesTheDataArea) {
+  std::string path = File("survey.prn",
+                          "ID X Y Z Description\n"
+                          "P7 100.5 200.25 12 manhole cover north side\n"
+                          "P8 101 201 13\n"
+                          "P9,1,2,3\n"
+                          "0010 102 202 14 kerb\n");
+  std::string out = Run({"click hovFile", "answer file " + path, "show", "close"});
+  EXPECT_NE(out.find("[file] Specify Input File: " + path), std::string::npos) << out;
+  EXPECT_TRUE(Lines(out, "[message]").empty()) << out;
+  ASSERT_EQ(book->SheetsCount(), 2);
+  auto added = book->SheetAt(2);
+  EXPECT_EQ(book->ActiveSheet(), added);
+  const char* heads[] = {"ID", "X", "Y", "Z", "Description"};
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(added->CellValue(1, c), dvp::Value(heads[c - 1]));
+  EXPECT_EQ(added->CellValue(2, 1), dvp::Value("P7"));
+  EXPECT_EQ(added->CellValue(2, 2), dvp::Value(100.5));
+  EXPECT_EQ(added->CellValue(2, 5), dvp::Value("manhole cover north "));
+  EXPECT_EQ(added->CellValue(4, 1), dvp::Value("0010"));   // an ID stays text
+  EXPECT_EQ(added->CellValue(3, 5), dvp::Value(""));
+  EXPECT_EQ(dv::InputFileName, path);
+  ASSERT_EQ(dv::PointCount, 3);
+  EXPECT_EQ(dv::Points[3].ID, "0010");
+  EXPECT_EQ(dv::Points[1].Description, "manhole cover north ");
+  EXPECT_EQ(dv::DataArea->Sheet(), added);
+  EXPECT_EQ(Listed(out, "Label3"), "  Label Label3 \"$A$2:$E$4\" tip=\"$A$2:$E$4\"");
+  EXPECT_EQ(Listed(out, "Label7"), "  Label Label7 \"3 data points\\nPoint IDs/descriptions at columns: A/E\"");
+  EXPECT_TRUE(excel->ScreenUpdating());
+  EXPECT_EQ(excel->Calculation(), dvp::xl::kCalculationAutomatic);
+
+  // The same file again adds another sheet.
+  Run({"click hovFile", "answer file " + path, "close"});
+  EXPECT_EQ(book->SheetsCount(), 3);
+}
+
+TEST_F(TextImport, FilesWithoutPointsAreRefused) {
+  Survey(2);
+  Run({"click hovSet", "answer range B:D", "close"});
+  for (const std::string& path : {File("empty.txt", ""), File("commas.csv", "P1,1,2,3\nP2,4,5,6\n"),
+                                  File("tabs.txt", "P1\t1\t2\t3\n")}) {
+    std::string out = Run({"click hovFile", "answer file " + path, "show", "close"});
+    EXPECT_EQ(Lines(out, "[message]"),
+              std::vector<std::string>{"[message] Dorvane | information | Invalid format -> OK"})
+        << path;
+    EXPECT_EQ(book->SheetsCount(), 1);
+    EXPECT_EQ(dv::PointCount, 2);   // the table and the window stay as they were
+    EXPECT_EQ(Listed(out, "Label7"), "  Label Label7 \"$A$2:$E$3\"");
+  }
+}
+
+TEST_F(TextImport, CancelledDialogChangesNothing) {
+  std::string out = Run({"click hovFile", "answer file cancel", "close"});
+  EXPECT_NE(out.find("[file] Specify Input File: cancel"), std::string::npos) << out;
+  EXPECT_EQ(book->SheetsCount(), 1);
+  EXPECT_EQ(dv::InputFileName, "");
+}
+
+TEST_F(TextImport, AFailingWriteIsReported) {
+  std::string path = File("ok.txt", "P1 1 2 3\n");
+  dvp::faults::Arm("Range.Value", "Automation error", 3);
+  std::string out = Run({"click hovFile", "answer file " + path, "close"});
+  EXPECT_EQ(Lines(out, "[message]"),
+            std::vector<std::string>{"[message] Dorvane | exclamation | Error reading file " + path + " -> OK"});
+  EXPECT_TRUE(excel->ScreenUpdating());
+  EXPECT_EQ(excel->Calculation(), dvp::xl::kCalculationAutomatic);
+  EXPECT_FALSE(dv::DataArea);
+}
+
+}  // namespace

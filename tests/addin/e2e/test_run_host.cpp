@@ -1,0 +1,144 @@
+// dorvane-rori run end to end: install, then runs of the main window over workbooks with the
+// user's actions from a script, as a user starts them from a shell.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;   // stdout and stderr
+};
+
+class RunHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("DV_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    host = fs::path(bin) / "host" / "dorvane-rori";
+    ASSERT_TRUE(fs::exists(host)) << host;
+    root = fs::temp_directory_path() / ("dv-run-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    Result r = Host("install");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_NE(r.out.find("Dorvane2004P.Dorvane"), std::string::npos) << r.out;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  Result Host(const std::string& args) {
+    std::string cmd = "cd '" + root.string() + "' && DORVANE_HOME='" + (root / "home").string() + "' '" +
+                      host.string() + "' " + args + " 2>&1";
+    Result r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+  }
+  std::string Write(const std::string& name, const std::string& content) {
+    std::ofstream(root / name, std::ios::binary) << content;
+    return (root / name).string();
+  }
+  // A survey sheet: heading, IDs in A, `rows` points in B:D, descriptions in E.
+  std::string SurveyCsv(const std::string& name, int rows) {
+    std::ostringstream s;
+    s << "ID,X,Y,Z,Description\n";
+    for (int i = 1; i <= rows; ++i) s << "P" << i << "," << 100 + i << "," << 200 + i << "," << i % 7 << ",pt" << i << "\n";
+    return Write(name, s.str());
+  }
+
+  fs::path host, root;
+};
+
+TEST_F(RunHost, DefinesADataAreaChangesOptionsAndCloses) {
+  std::string book = SurveyCsv("survey.csv", 250);
+  std::ofstream(book, std::ios::app) << ",n/a,5,5,\n";
+  std::string script = Write("actions.txt",
+                             "# define the data area, then options\n"
+                             "click hovSet\n"
+                             "answer range B:D\n"
+                             "type txtScale .5\n"
+                             "click chkConnect\n"
+                             "click hovGlobe\n"
+                             "menu mnuAll\n"
+                             "show\n"
+                             "click hovCancel\n");
+  Result r = Host("run survey.csv --script actions.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[show] Dorvane Rori 1.3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[prompt] Data area: B:D"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"250 data points\\nPoint IDs/descriptions at columns: A/E\\nnon-numeric data at address: B252\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("[menu] menu3DOpt -> mnuAll"), std::string::npos) << r.out;
+  // Nothing was added to the workbook: it is not written.
+  EXPECT_FALSE(fs::exists(root / "survey.xlsx"));
+
+  Result s = Host("settings");
+  EXPECT_NE(s.out.find("1.00.5"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("100"), std::string::npos) << s.out;
+}
+
+TEST_F(RunHost, ImportedSheetIsSavedBesideTheCsv) {
+  SurveyCsv("book.csv", 2);
+  Write("points.txt", "ID X Y Z\nA1 1 2 3 first\nA2 4 5 6\n");
+  Write("actions.txt", "click hovFile\nanswer file " + (root / "points.txt").string() + "\nshow\nclose\n");
+  Result r = Host("run book.csv --script actions.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"2 data points\\nPoint IDs/descriptions at columns: A/E\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Saved the workbook as " + (root / "book.xlsx").string()), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(root / "book.xlsx"));
+  // Read back by the independent reader: two sheets, the import on the second.
+  std::string py = "/usr/bin/python3 -c \"import openpyxl; wb = openpyxl.load_workbook('" +
+                   (root / "book.xlsx").string() +
+                   "'); ws = wb.worksheets[1]; print(len(wb.worksheets), [c.value for c in ws[2]])\"";
+  FILE* p = ::popen(py.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512] = {};
+  std::fgets(line, sizeof line, p);
+  ::pclose(p);
+  EXPECT_EQ(std::string(line), "2 ['A1', 1, 2, 3, 'first']\n");
+}
+
+TEST_F(RunHost, RefusalsAndScriptErrors) {
+  Write("actions.txt", "show\n");
+  Result r = Host("run --script actions.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[message] Dorvane | information | No active worksheet -> OK"), std::string::npos) << r.out;
+
+  r = Host("run --no-spreadsheet --script actions.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[message] Dorvane | exclamation | Error in Process: ActiveX component can't create object -> OK"),
+            std::string::npos)
+      << r.out;
+
+  SurveyCsv("book.csv", 3);
+  r = Host("run book.csv");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Interactive windows are not available yet"), std::string::npos) << r.out;
+
+  Write("bad.txt", "click hovNothing\nclose\n");
+  r = Host("run book.csv --script bad.txt");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("no control hovNothing"), std::string::npos) << r.out;
+
+  r = Host("run missing.xlsx --script actions.txt");
+  EXPECT_NE(r.status, 0) << r.out;
+}
+
+}  // namespace
