@@ -162,6 +162,12 @@ void ScriptedView::Impl::Execute(Form& form, std::size_t index) {
       Error(line, "click takes one control name");
       return;
     }
+    // Menu items are picked from their menu once it is up; menus and timers are not on screen.
+    if (c->Kind() == "MenuItem" || c->Kind() == "PopupMenu" || c->Kind() == "Timer") {
+      Error(line, words[1] + " cannot be clicked" +
+                      (c->Kind() == "MenuItem" ? " (pick it with menu when its menu is up)" : ""));
+      return;
+    }
     focus();
     const Control* outer = pointerOn;
     pointerOn = c;

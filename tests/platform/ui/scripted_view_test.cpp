@@ -165,6 +165,7 @@ TEST(ScriptedView, LinesItCannotFollowAreReportedAndCounted) {
       "click txtLocked",         // 13 disabled (set below)
       "click Picture1(3)",       // 14 names with indices are ordinary names
       "key Label7 Tab",          // 15 a label takes no keys
+      "click mnuAll",            // 16 menu items are picked from their menu
   });
   TestForm f;
   f.txtLocked.Enabled = false;
@@ -189,8 +190,10 @@ TEST(ScriptedView, LinesItCannotFollowAreReportedAndCounted) {
             "[script] line 12: unknown answer kind sound\n"
             "[script] line 13: txtLocked is disabled\n"
             "[script] line 15: Label7 does not take keys\n"
+            "[script] line 16: mnuAll cannot be clicked (pick it with menu when its menu is up)\n"
             "[close] frmTest\n");
-  EXPECT_EQ(run.view->Errors(), 14);
+  EXPECT_EQ(run.view->Errors(), 15);
+  EXPECT_TRUE(f.log.empty());
   EXPECT_EQ(pictureClicks, 1);
   EXPECT_EQ(f.txtScale.Text(), "1.00");
 }
@@ -284,6 +287,17 @@ TEST(ScriptedView, ScriptFromAFile) {
   EXPECT_EQ(out.str(), "[show] Test Form\n");
   std::remove(path.c_str());
   EXPECT_THROW(ScriptedView::FromFile(out, path), dvp::PlatformError);
+}
+
+TEST(ScriptedView, AnErrorOutOfAHandlerEndsTheWindowAndReachesTheCaller) {
+  ScriptRun run({"click hovAsk", "click chkConnect"});
+  TestForm f;
+  f.hovAsk.Click = [] { throw dvp::PlatformError("Permission denied", 70); };
+  EXPECT_THROW(f.ShowModal(), dvp::PlatformError);
+  EXPECT_FALSE(f.IsShown());
+  EXPECT_EQ(run.view->Remaining(), 1u);
+  f.ShowModal();   // shows again and follows the rest of the script
+  EXPECT_EQ(f.chkConnect.Value(), 1);
 }
 
 TEST(ScriptedView, FormDestroyedWhileShownLeavesTheView) {
