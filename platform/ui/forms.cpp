@@ -3,13 +3,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "dvp/ui.h"
+#include "ui/live_forms.h"
 #include "ui/shown_text.h"
 
 namespace dvp::ui {
 
 using detail::OneLine;
+
+namespace {
+std::unordered_set<const Form*>& LiveForms() {
+  static auto* forms = new std::unordered_set<const Form*>();   // never destroyed, as the view
+  return *forms;
+}
+}  // namespace
+
+bool detail::IsLiveForm(const Form* form) { return LiveForms().count(form) != 0; }
 
 // ---------------------------------------------------------------------------------------------
 // Control
@@ -175,9 +186,12 @@ void Timer::Describe(std::ostream& out) const {
 // Form
 
 Form::Form(std::string name, std::string caption)
-    : Caption(std::move(caption)), name_(std::move(name)) {}
+    : Caption(std::move(caption)), name_(std::move(name)) {
+  LiveForms().insert(this);
+}
 
 Form::~Form() {
+  LiveForms().erase(this);
   // A form that goes away while shown must not stay on the view's stack of open windows.
   if (shown_) {
     shown_ = false;

@@ -8,6 +8,7 @@
 
 #include "dvp/error.h"
 #include "ui/scripted_view_impl.h"
+#include "ui/live_forms.h"
 #include "ui/shown_text.h"
 
 namespace dvp::ui {
@@ -131,8 +132,9 @@ std::shared_ptr<ScriptedView> ScriptedView::FromFile(std::ostream& out, const st
 
 ScriptedView::~ScriptedView() {
   // Forms still open keep no pointer to this view, but they must not count as shown by it.
-  for (Form* f : impl_->modal) f->MarkShown(false);
-  for (Form* f : impl_->modeless) f->MarkShown(false);
+  for (const auto* list : {&impl_->modal, &impl_->modeless})
+    for (Form* f : *list)
+      if (detail::IsLiveForm(f)) f->MarkShown(false);
 }
 
 std::size_t ScriptedView::Remaining() const {

@@ -93,7 +93,8 @@ bool ScreenToClient(const Control& c, Point* p);
 //   answer file PATH | answer file cancel             answer to an open-file dialog
 //   answer color RRGGBB | answer color cancel         answer to a colour dialog (hex, as 00FF80)
 //   answer message OK|Cancel|Yes|No|Abort|Retry|Ignore   answer to a message box
-//   click CONTROL            a left click (focus first, for text and check boxes)
+//   click CONTROL            a left click; the focus first goes to a control that takes it
+//                            (Control::CanFocus); menu items, menus and timers are no targets
 //   type CONTROL TEXT        the characters of TEXT (everything after one blank) typed one by one
 //   key CONTROL Enter|Tab|Backspace   one special key; an unfiltered Tab moves the focus on
 //   select CONTROL [START LENGTH]     selects text of a text box (all of it by default)

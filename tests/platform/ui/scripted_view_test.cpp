@@ -311,3 +311,18 @@ TEST(ScriptedView, FormDestroyedWhileShownLeavesTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptedView, AViewReplacedWhileAFormIsOpenForgetsIt) {
+  auto form = std::make_unique<dvp::ui::Form>("frmMessage", "Dorvane Rori");
+  auto first = std::make_unique<dvtest::ScriptRun>(std::vector<std::string>{});
+  form->ShowModeless();
+  auto second = std::make_unique<dvtest::ScriptRun>(std::vector<std::string>{});
+  form.reset();    // tells the second view, which never showed it
+  second.reset();
+  first.reset();   // the first view must not touch the destroyed form
+  SUCCEED();
+}
+
+}  // namespace
