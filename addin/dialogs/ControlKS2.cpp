@@ -107,6 +107,7 @@ void ControlKS2::imgShow_MouseMove(std::int16_t button, std::int16_t shift, floa
 }
 
 void ControlKS2::Timer1_Timer() {
+  if (!timer1_.Enabled) return;   // ticks come only while hovering
   if (!HitTest()) {
     isHover_ = false;
     shownPicture_ = NormalPicture();
@@ -141,9 +142,7 @@ void ControlKS2::UserClick() {
 }
 
 void ControlKS2::Describe(std::ostream& out) const {
-  out << Kind() << " " << Name() << " picture=" << (shownPicture_.empty() ? "(empty)" : shownPicture_);
-  if (!ToolTipText.empty()) out << " tip=\"" << ToolTipText << "\"";
-  if (!Enabled) out << " disabled";
+  WriteListing(out, "picture=\"" + shownPicture_ + "\"");
 }
 
 }  // namespace dv

@@ -61,6 +61,8 @@ class ControlKS2 : public dvp::ui::Control {
 
   // A user's left click: the pointer moves over the button, presses and releases there.
   void UserClick() override;
+  // A click gives the button the focus (the box the user leaves sees its LostFocus).
+  bool CanFocus() const override { return true; }
   void Describe(std::ostream& out) const override;
 
  private:

@@ -167,7 +167,8 @@ TEST(Artwork, EveryFigureInBothLooksAndEveryButtonPicture) {
   // The dot, nothing, plus, cross and stroke figures differ; a surround adds ink.
   auto ink = [](int i) {
     int n = 0;
-    for (const auto& r : dv::art::Find(dv::art::FigureName(i, false))->rows)
+    const auto image = dv::art::Find(dv::art::FigureName(i, false));
+    for (const auto& r : image->rows)
       for (char c : r) n += c == '#';
     return n;
   };
