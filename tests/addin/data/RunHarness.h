@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,22 +32,95 @@ namespace dvtest {
 
 namespace reg = dvp::reg;
 
-// Forwards to the file store and counts the values written.
+// A registry in memory (the file store syncs every write to disk, too slow for many runs), which
+// counts the calls and the values written.
 class CountingBackend : public reg::Backend {
  public:
-  explicit CountingBackend(std::shared_ptr<reg::Backend> inner) : inner_(std::move(inner)) {}
   int writes = 0;
   int calls = 0;
-  reg::LONG OpenKey(reg::HKEY r, const std::string& p, reg::DWORD s, reg::HKEY* k) override { ++calls; return inner_->OpenKey(r, p, s, k); }
-  reg::LONG CreateKey(reg::HKEY r, const std::string& p, reg::HKEY* k) override { return inner_->CreateKey(r, p, k); }
-  reg::LONG QueryValue(reg::HKEY k, const std::string& n, reg::DWORD* t, reg::BYTE* d, reg::DWORD* c) override { ++calls; return inner_->QueryValue(k, n, t, d, c); }
-  reg::LONG SetValue(reg::HKEY k, const std::string& n, reg::DWORD t, const reg::BYTE* d, reg::DWORD c) override { ++calls; ++writes; return inner_->SetValue(k, n, t, d, c); }
-  reg::LONG DeleteValue(reg::HKEY k, const std::string& n) override { return inner_->DeleteValue(k, n); }
-  reg::LONG DeleteKey(reg::HKEY k, const std::string& s) override { return inner_->DeleteKey(k, s); }
-  reg::LONG CloseKey(reg::HKEY k) override { return inner_->CloseKey(k); }
+
+  reg::LONG OpenKey(reg::HKEY root, const std::string& path, reg::DWORD, reg::HKEY* result) override {
+    ++calls;
+    const std::string k = Key(root, path);
+    if (!keys_.count(k)) return reg::ERROR_FILE_NOT_FOUND;
+    return Handle(k, result);
+  }
+  reg::LONG CreateKey(reg::HKEY root, const std::string& path, reg::HKEY* result) override {
+    const std::string k = Key(root, path);
+    keys_[k];
+    return Handle(k, result);
+  }
+  reg::LONG QueryValue(reg::HKEY key, const std::string& name, reg::DWORD* type, reg::BYTE* data,
+                       reg::DWORD* cbData) override {
+    ++calls;
+    auto* values = Values(key);
+    if (!values) return reg::ERROR_INVALID_HANDLE;
+    auto it = values->find(Lower(name));
+    if (it == values->end()) return reg::ERROR_FILE_NOT_FOUND;
+    if (type) *type = it->second.first;
+    const auto& bytes = it->second.second;
+    if (data && cbData && *cbData < bytes.size()) {
+      *cbData = static_cast<reg::DWORD>(bytes.size());
+      return reg::ERROR_MORE_DATA;
+    }
+    if (data) std::copy(bytes.begin(), bytes.end(), data);
+    if (cbData) *cbData = static_cast<reg::DWORD>(bytes.size());
+    return reg::ERROR_SUCCESS;
+  }
+  reg::LONG SetValue(reg::HKEY key, const std::string& name, reg::DWORD type, const reg::BYTE* data,
+                     reg::DWORD cbData) override {
+    ++calls;
+    ++writes;
+    auto* values = Values(key);
+    if (!values) return reg::ERROR_INVALID_HANDLE;
+    (*values)[Lower(name)] = {type, std::vector<reg::BYTE>(data, data + cbData)};
+    return reg::ERROR_SUCCESS;
+  }
+  reg::LONG DeleteValue(reg::HKEY key, const std::string& name) override {
+    auto* values = Values(key);
+    return values && values->erase(Lower(name)) ? reg::ERROR_SUCCESS : reg::ERROR_FILE_NOT_FOUND;
+  }
+  reg::LONG DeleteKey(reg::HKEY key, const std::string& sub) override {
+    auto h = handles_.find(key);
+    std::string k = h != handles_.end() ? h->second : Key(key, "");
+    if (!sub.empty()) {
+      k += '\\';
+      k += Lower(sub);
+    }
+    return keys_.erase(k) ? reg::ERROR_SUCCESS : reg::ERROR_FILE_NOT_FOUND;
+  }
+  reg::LONG CloseKey(reg::HKEY key) override {
+    return handles_.erase(key) ? reg::ERROR_SUCCESS : reg::ERROR_INVALID_HANDLE;
+  }
 
  private:
-  std::shared_ptr<reg::Backend> inner_;
+  using ValueMap = std::map<std::string, std::pair<reg::DWORD, std::vector<reg::BYTE>>>;
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  static std::string Key(reg::HKEY root, const std::string& path) {
+    std::string k = std::to_string(root);
+    if (!path.empty()) {
+      k += '\\';
+      k += Lower(path);
+    }
+    return k;
+  }
+  reg::LONG Handle(const std::string& k, reg::HKEY* result) {
+    *result = next_++;
+    handles_[*result] = k;
+    return reg::ERROR_SUCCESS;
+  }
+  ValueMap* Values(reg::HKEY key) {
+    auto h = handles_.find(key);
+    if (h == handles_.end()) return nullptr;
+    auto k = keys_.find(h->second);
+    return k == keys_.end() ? nullptr : &k->second;
+  }
+  std::map<std::string, ValueMap> keys_;
+  std::map<reg::HKEY, std::string> handles_;
+  reg::HKEY next_ = 0x1000;
 };
 
 inline std::filesystem::path FreshRoot() {
@@ -110,7 +184,7 @@ class RunTest : public ::testing::Test {
   void SetUp() override {
     root = FreshRoot();
     ::setenv("DORVANE_HOME", root.c_str(), 1);
-    counter = std::make_shared<CountingBackend>(reg::FileBackend());
+    counter = std::make_shared<CountingBackend>();
     reg::SetBackend(counter);
     CreateKey(reg::HKEY_CURRENT_USER, dv::kOptionsKey);
     counter->writes = counter->calls = 0;
@@ -121,6 +195,7 @@ class RunTest : public ::testing::Test {
     dvp::RegisterActiveObject("Excel.Application", std::any(std::shared_ptr<dvp::xl::Application>(excel)));
     dv::ClearPointTable();
     dv::ReleaseMainForm();
+    dv::InputFileName.clear();
   }
   void TearDown() override {
     dvp::faults::ClearAll();
@@ -151,11 +226,14 @@ class RunTest : public ::testing::Test {
     const char* heads[] = {"ID", "X", "Y", "Z", "Description"};
     for (int c = 1; c <= 5; ++c) Cell(1, c, heads[c - 1]);
     for (int i = 1; i <= rows; ++i) {
-      Cell(i + 1, 1, "P" + std::to_string(i));
+      std::string id = "P", description = "pt ";
+      id += std::to_string(i);
+      description += std::to_string(i);
+      Cell(i + 1, 1, id);
       Cell(i + 1, 2, 1000.0 + i);
       Cell(i + 1, 3, 2000.0 + i / 2.0);
       Cell(i + 1, 4, 10.0 + i / 4.0);
-      Cell(i + 1, 5, "pt " + std::to_string(i));
+      Cell(i + 1, 5, description);
     }
   }
 

@@ -116,8 +116,9 @@ TEST_F(DataArea, WhereTheDataStartsAndEnds) {
 }
 
 TEST_F(DataArea, XInColumnAHasNoIdColumn) {
+  const char* descriptions[] = {"", "d1", "d2", "d3", "d4"};
   for (int r = 1; r <= 4; ++r) {
-    Cell(r, 1, 10.0 * r), Cell(r, 2, 20.0 * r), Cell(r, 3, 1.0 * r), Cell(r, 4, "d" + std::to_string(r));
+    Cell(r, 1, 10.0 * r), Cell(r, 2, 20.0 * r), Cell(r, 3, 1.0 * r), Cell(r, 4, descriptions[r]);
   }
   std::string out = Run({"click hovSet", "answer range A:C", "show", "close"});
   ASSERT_EQ(dv::PointCount, 4);

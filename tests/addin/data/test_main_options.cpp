@@ -12,7 +12,15 @@ using dvtest::Stored;
 
 constexpr int kSettings = 11;
 
-class MainOptions : public RunTest {};
+class MainOptions : public RunTest {
+ protected:
+  // Settings writes of a run that only opens and closes the window.
+  int Baseline() {
+    const int before = counter->writes;
+    Run({"close"});
+    return counter->writes - before;
+  }
+};
 
 TEST_F(MainOptions, StartsFromTheStoredSettings) {
   struct Case {
@@ -46,10 +54,11 @@ TEST_F(MainOptions, ScaleBoxFiltersKeysAndSavesEveryChange) {
   EXPECT_EQ(Stored("AutoScale"), "1.25");
 
   // Three characters typed write all eleven settings three times.
+  const int baseline = Baseline();
   counter->writes = 0;
   out = Run({"select txtScale", "type txtScale a-,", "type txtScale 7.5", "close"});
   EXPECT_EQ(dv::AutoScale, "7.5");
-  EXPECT_EQ(counter->writes, 3 * kSettings);
+  EXPECT_EQ(counter->writes, baseline + 3 * kSettings);
 
   // An emptied box stores an empty scale.
   Run({"select txtScale", "key txtScale Backspace", "close"});
@@ -75,14 +84,16 @@ TEST_F(MainOptions, FaceModeMenu) {
   EXPECT_EQ(Listed(out, "mnuNo").find("checked"), std::string::npos);
 
   // The checked item again keeps the mode and still saves.
+  const int baseline = Baseline();
   counter->writes = 0;
   Run({"click hovGlobe", "menu mnuBound", "close"});
-  EXPECT_EQ(counter->writes, kSettings);
+  EXPECT_EQ(counter->writes, baseline + kSettings);
   EXPECT_EQ(dv::Delaunay, "010");
 
   // Dismissing the menu changes nothing.
   counter->writes = 0;
   out = Run({"click hovGlobe", "close"});
+  EXPECT_EQ(counter->writes, baseline);
   EXPECT_NE(out.find("[menu] menu3DOpt dismissed"), std::string::npos) << out;
   Run({"click hovGlobe", "menu mnuAll", "close"});
   EXPECT_EQ(Stored("Delaunay"), "100");
@@ -94,16 +105,20 @@ TEST_F(MainOptions, ColourButtonOnlyWithNewLayers) {
   EXPECT_EQ(dv::LayerColor, 255);
   EXPECT_EQ(Stored("LayerColor"), "255");
 
+  const int baseline = Baseline();
   counter->writes = 0;
   out = Run({"click hovColor", "answer color cancel", "close"});
   EXPECT_EQ(dv::LayerColor, 255);
-  EXPECT_EQ(counter->writes, 0);
+  EXPECT_EQ(counter->writes, baseline);
 
   // Without new layers the button does nothing: the queued answer stays unused.
   dvtest::StoreNumber("AddNewLayer", 0);
-  out = Run({"click hovColor", "close"});
+  const int unticked = Baseline();
+  counter->writes = 0;
+  out = Run({"click hovColor", "answer color 00FF00", "close"});
   EXPECT_EQ(out.find("[color]"), std::string::npos) << out;
-  EXPECT_EQ(counter->writes, 0);
+  EXPECT_EQ(counter->writes, unticked);
+  EXPECT_EQ(dv::LayerColor, 255);
 }
 
 TEST_F(MainOptions, OptionDialogsOpenFromTheMainWindow) {

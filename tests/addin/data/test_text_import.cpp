@@ -92,7 +92,7 @@ TEST_F(TextImport, ImportAddsASheetAndDefinesTheDataArea) {
   EXPECT_EQ(added->CellValue(2, 2), dvp::Value(100.5));
   EXPECT_EQ(added->CellValue(2, 5), dvp::Value("manhole cover north "));
   EXPECT_EQ(added->CellValue(4, 1), dvp::Value("0010"));   // an ID stays text
-  EXPECT_EQ(added->CellValue(3, 5), dvp::Value(""));
+  EXPECT_TRUE(added->CellValue(3, 5).isEmpty());   // no description
   EXPECT_EQ(dv::InputFileName, path);
   ASSERT_EQ(dv::PointCount, 3);
   EXPECT_EQ(dv::Points[3].ID, "0010");

@@ -57,11 +57,12 @@ TEST_F(OptionDialogs, StyleSizeAndDisplacement) {
   EXPECT_EQ(Stored("PDSize"), "1.23");
 
   // Enter in the size box copies and moves on; Enter in the displacement box goes to OK.
-  out = Show<dv::frmStyle>({"select txtSize", "type txtSize 2.5", "key txtSize Enter", "show",
-                            "select txtInsert", "type txtInsert 0.7", "key txtInsert Enter", "show",
-                            "click hovOK"});
+  out = Show<dv::frmStyle>({"select txtSize", "type txtSize 2.5", "key txtSize Enter", "show", "click hovCancel"});
   EXPECT_NE(Listed(out, "txtInsert").find("text=\"2.5\""), std::string::npos) << out;
   EXPECT_NE(Listed(out, "txtInsert").find("focused"), std::string::npos) << out;
+  out = Show<dv::frmStyle>({"select txtSize", "type txtSize 2.5", "key txtSize Enter", "select txtInsert",
+                            "type txtInsert 0.7", "key txtInsert Enter", "show", "click hovOK"});
+  EXPECT_NE(Listed(out, "hovOK").find("focused"), std::string::npos) << out;
   EXPECT_EQ(dv::PDSize, "2.5");
   EXPECT_EQ(dv::TxtInsert, "0.7");
   EXPECT_EQ(Stored("TxtInsert"), "0.7");

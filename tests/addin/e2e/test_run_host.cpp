@@ -72,7 +72,8 @@ TEST_F(RunHost, DefinesADataAreaChangesOptionsAndCloses) {
                              "# define the data area, then options\n"
                              "click hovSet\n"
                              "answer range B:D\n"
-                             "type txtScale .5\n"
+                             "select txtScale\n"
+                             "type txtScale 0.5\n"
                              "click chkConnect\n"
                              "click hovGlobe\n"
                              "menu mnuAll\n"
@@ -90,8 +91,9 @@ TEST_F(RunHost, DefinesADataAreaChangesOptionsAndCloses) {
   EXPECT_FALSE(fs::exists(root / "survey.xlsx"));
 
   Result s = Host("settings");
-  EXPECT_NE(s.out.find("1.00.5"), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find("100"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("AutoScale = \"0.5\""), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("Connect = True"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("Delaunay = \"100\""), std::string::npos) << s.out;
 }
 
 TEST_F(RunHost, ImportedSheetIsSavedBesideTheCsv) {
