@@ -20,6 +20,12 @@ def fmt(v):
     return repr(float(v))
 
 
+def text(s):
+    # Drawings before AC1021 escape characters outside their code page as \\U+XXXX, which the
+    # CAD program shows as the character; ezdxf leaves the escape in the string.
+    return ezdxf.decode_dxf_unicode(s)
+
+
 def vec(v):
     return ",".join(fmt(c) for c in v)
 
@@ -37,14 +43,14 @@ def inspect(path):
     for layer in doc.layers:
         tc = layer.dxf.get("true_color")
         true = f"{tc:06X}" if tc is not None else "none"
-        print(f"layer {layer.dxf.name} handle={layer.dxf.handle} color={layer.dxf.color} true={true}")
+        print(f"layer {text(layer.dxf.name)} handle={layer.dxf.handle} color={layer.dxf.color} true={true}")
     for e in doc.modelspace():
         t = e.dxftype()
         head = f"entity {t} handle={e.dxf.handle} layer={e.dxf.layer}"
         if t == "POINT":
             print(f"{head} at={vec(e.dxf.location)}")
         elif t == "TEXT":
-            print(f"{head} at={vec(e.dxf.insert)} height={fmt(e.dxf.height)} text={e.dxf.text}")
+            print(f"{head} at={vec(e.dxf.insert)} height={fmt(e.dxf.height)} text={text(e.dxf.text)}")
         elif t == "POLYLINE":
             vflags = sorted({v.dxf.flags for v in e.vertices})
             line = f"{head} flags={e.dxf.flags} vertex-flags={vflags}"
@@ -89,9 +95,13 @@ def make(path):
     doc.saveas(path)
 
 
-def tags_of(doc):
+def tags_of(doc, seed):
+    """Exported tags of every object read from the file (ezdxf gives objects that it creates
+    while loading, such as the SEQEND of an INSERT, handles from $HANDSEED on)."""
     out = {}
     for e in doc.entitydb.values():
+        if int(e.dxf.handle, 16) >= seed:
+            continue
         tc = TagCollector(dxfversion=doc.dxfversion)
         e.export_dxf(tc)
         out[e.dxf.handle] = (e.dxftype(), tc.tags)
@@ -102,9 +112,10 @@ def compare(before_path, after_path):
     before = ezdxf.readfile(before_path)
     after = ezdxf.readfile(after_path)
     layer_head = after.layers.head.dxf.handle
-    a_tags = tags_of(after)
+    a_tags = tags_of(after, int(after.header["$HANDSEED"], 16))
+    b_tags = tags_of(before, int(before.header["$HANDSEED"], 16))
     problems = 0
-    for handle, (kind, tags) in tags_of(before).items():
+    for handle, (kind, tags) in b_tags.items():
         if handle == layer_head:
             continue
         if handle not in a_tags:
@@ -113,7 +124,7 @@ def compare(before_path, after_path):
         elif a_tags[handle] != (kind, tags):
             print(f"changed {kind} {handle}")
             problems += 1
-    b_handles = set(before.entitydb.keys())
+    b_handles = set(b_tags.keys())
     added = sorted(a_tags[h][0] for h in a_tags if h not in b_handles)
     counts = {}
     for k in added:
