@@ -123,13 +123,16 @@ TEST_F(EzdxfInterop, EzdxfDrawingKeepsEveryObjectAndGainsTheAdditions) {
   // had to change.
   std::string diff = Probe("linediff " + Quoted(before) + " " + Quoted(after));
   std::istringstream lines(diff);
+  int changed = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("changed", 0) != 0) continue;
+    ++changed;
     EXPECT_THAT(line, testing::AnyOf(HasSubstr(": 5 "), HasSubstr(": 70 "), HasSubstr(": 8 "),
                                      HasSubstr(": 40 ")))
         << line;
   }
-  EXPECT_THAT(diff, testing::ContainsRegex("kept [0-9]+ of [0-9]+"));
+  // $CLAYER, $PDMODE, $PDSIZE, $HANDSEED and the LAYER table's count of entries
+  EXPECT_EQ(changed, 5) << diff;
   EXPECT_GT(dvp::ToText(doc->GetVariable("HANDSEED")), "");
   EXPECT_NE(dvp::ToText(doc->GetVariable("HANDSEED")), seed_before);
   EXPECT_EQ(original, dxftest::ReadFile(before));   // the source file itself is left alone

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,8 @@ namespace fs = std::filesystem;
 
 fs::path ScratchDir(const std::string& test_name) {
   const char* bin = std::getenv("DV_BINARY_DIR");
-  fs::path base = bin ? fs::path(bin) / "test-scratch" / "dxf" : fs::temp_directory_path() / "dv-dxf-tests";
+  fs::path base = bin ? fs::path(bin) / "test-scratch" / "dxf"
+                      : fs::temp_directory_path() / ("dv-dxf-tests-" + std::to_string(::getuid()));
   fs::path dir = base / test_name;
   fs::remove_all(dir);
   fs::create_directories(dir);
