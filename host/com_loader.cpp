@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -107,17 +106,5 @@ std::shared_ptr<dvp::Dispatch> CreateObject(const std::string& progId, std::stri
 
 void RegisterServer(const std::filesystem::path& library) { CallRegistration(library, "DllRegisterServer"); }
 void UnregisterServer(const std::filesystem::path& library) { CallRegistration(library, "DllUnregisterServer"); }
-
-std::filesystem::path FindAddinLibrary(const std::filesystem::path& hostProgram) {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("DORVANE_ADDIN_LIBRARY"); env && *env) return fs::absolute(env);
-  const fs::path dir = hostProgram.parent_path();
-  for (const fs::path& p : {dir / "Dorvane2004P.so", dir / ".." / "addin" / "Dorvane2004P.so",
-                            dir / ".." / "lib" / "Dorvane2004P.so"}) {
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return fs::weakly_canonical(p, ec);
-  }
-  return {};
-}
 
 }  // namespace host

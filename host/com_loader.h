@@ -28,8 +28,4 @@ std::shared_ptr<dvp::Dispatch> CreateObject(const std::string& progId, std::stri
 void RegisterServer(const std::filesystem::path& library);
 void UnregisterServer(const std::filesystem::path& library);
 
-// The add-in library: $DORVANE_ADDIN_LIBRARY when set, else Dorvane2004P.so beside this program
-// or in the build tree's addin folder next to it; empty when none is found.
-std::filesystem::path FindAddinLibrary(const std::filesystem::path& hostProgram);
-
 }  // namespace host

@@ -34,7 +34,7 @@ class RunHost : public ::testing::Test {
     fs::create_directories(root);
     Result r = Host("install");
     ASSERT_EQ(r.status, 0) << r.out;
-    ASSERT_NE(r.out.find("Dorvane2004P.Dorvane"), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find("registered as Dorvane2004P.Dorvane"), std::string::npos) << r.out;
   }
   void TearDown() override { fs::remove_all(root); }
 
@@ -115,6 +115,24 @@ TEST_F(RunHost, ImportedSheetIsSavedBesideTheCsv) {
   std::fgets(line, sizeof line, p);
   ::pclose(p);
   EXPECT_EQ(std::string(line), "2 ['A1', 1, 2, 3, 'first']\n");
+}
+
+TEST_F(RunHost, ExportWritesTheDrawingBack) {
+  SurveyCsv("book.csv", 20);
+  Write("actions.txt", "click hovSet\nanswer range B:D\nclick hovExport\n");
+  Result r = Host("run book.csv --drawing site.dxf --script actions.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Saved the drawing"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(root / "site.dxf")) << r.out;
+  // The independent reader finds the 20 points.
+  std::string py = "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + (root / "site.dxf").string() +
+                   "'); print(len(d.modelspace().query('POINT')))\"";
+  FILE* p = ::popen(py.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[64] = {};
+  std::fgets(line, sizeof line, p);
+  ::pclose(p);
+  EXPECT_EQ(std::string(line), "20\n");
 }
 
 TEST_F(RunHost, RefusalsAndScriptErrors) {
