@@ -32,6 +32,10 @@ void Process() {
   LoadOptions();
 
   frmMain& f = CreateMainForm();
+  // The window is released when the run ends, also when an error leaves it.
+  struct Release {
+    ~Release() { ReleaseMainForm(); }
+  } release;
   f.chkLayers.SetValue(AddNewLayer ? 1 : 0);
   f.chkConnect.SetValue(Connect ? 1 : 0);
   dvp::ui::MenuItem* items[] = {&f.mnuAll, &f.mnuBound, &f.mnuNo};
@@ -49,10 +53,6 @@ void Process() {
   }
   f.txtScale.SetText(AutoScale);
   f.Caption = frmMain::kCaption;
-
-  struct Release {
-    ~Release() { ReleaseMainForm(); }
-  } release;
   f.ShowModal();
 }
 
