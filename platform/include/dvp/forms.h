@@ -43,11 +43,26 @@ class Control {
   // A left click as a user makes it (a hover button overrides this with pointer-over, press and
   // release). Does nothing when the control is disabled or hidden.
   virtual void UserClick();
+  // Whether a click or Tab gives this control the focus (text and check boxes do; a control that
+  // can hold the focus overrides this). Form::SetFocus works for every control regardless.
+  virtual bool CanFocus() const { return false; }
   // Repaint at once: the view shows the control's current state (labels of a progress window).
   void Refresh();
   void SetFocus();
-  // One line for a listing of the form: kind, name and what a user sees of it.
+  // One line for a listing of the form, ended by '\n': two blanks, kind, name and what a user sees
+  // of it, for example
+  //   CheckBox chkConnect "Connect points" value=1 focused
+  //   TextBox txtScale text="1.00" tip="Scale up or down all coordinates" enabled
+  // Line breaks (CR LF, CR or LF) in texts are shown as the two characters \n. A caption is shown
+  // in quotes when it is not empty (labels always), then the control's own state, the tool tip
+  // as tip="...", then "disabled" (text boxes always say "enabled" or "disabled"), "hidden" and
+  // "focused" (the form's active control) where they apply.
   virtual void Describe(std::ostream& out) const;
+
+ protected:
+  // Writes the listing line with `details` (the control's own state, may be empty) in its place.
+  void WriteListing(std::ostream& out, const std::string& details, bool alwaysCaption = false,
+                    bool sayEnabled = false) const;
 
  private:
   Form& owner_;
@@ -73,9 +88,12 @@ class TextBox : public Control {
   std::function<void(int& keyAscii)> KeyPress;
   std::function<void()> Change;
 
-  // One key typed by the user: the filter first; then Backspace deletes, Enter and Tab insert
-  // nothing, any other key replaces the selection (raising Change when the text changed).
-  void TypeKey(int keyAscii);
+  // One key typed by the user: the filter first; then Backspace deletes the selection or the
+  // character before the caret, Enter and Tab insert nothing, any other key replaces the
+  // selection and moves the caret behind it (raising Change when the text changed). Returns
+  // false when the filter discarded the key. SetText puts the caret at the end of the new text.
+  bool TypeKey(int keyAscii);
+  bool CanFocus() const override { return true; }
   void Describe(std::ostream& out) const override;
 
  private:
@@ -88,6 +106,7 @@ class CheckBox : public Control {
   int Value() const { return value_; }   // 0 unticked, 1 ticked
   void SetValue(int v);                  // raises Click when the value changes
   void UserClick() override;             // toggles, raising Click
+  bool CanFocus() const override { return true; }
   void Describe(std::ostream& out) const override;
 
  private:
@@ -116,12 +135,14 @@ class Picture : public Control {
   void Describe(std::ostream& out) const override;
 };
 
+// A progress bar; listings and the view show its position as a whole percentage of Min..Max.
 class ProgressBar : public Control {
  public:
   ProgressBar(Form& owner, std::string name);
   double Min = 0, Max = 100;
   double Value() const { return value_; }
   void SetValue(double v);   // the view is told, so that it can show the bar's progress
+  int Percent() const;       // (Value - Min) / (Max - Min) as 0..100, truncated
   void Describe(std::ostream& out) const override;
 
  private:
@@ -139,6 +160,7 @@ class Timer : public Control {
   Timer(Form& owner, std::string name, int intervalMs);
   int Interval;
   std::function<void()> Tick;
+  void Describe(std::ostream& out) const override;
 };
 
 // A form: its controls in creation order, the focus, and its life as a window.
@@ -168,7 +190,9 @@ class Form {
 
   // Called by the view.
   void MarkShown(bool shown) { shown_ = shown; }
-  void Describe(std::ostream& out) const;   // caption and every visible control
+  // A first line `Form NAME "Caption"`, then one line per control (Control::Describe) in creation
+  // order; timers are left out, hidden controls are listed and marked "hidden".
+  void Describe(std::ostream& out) const;
 
  private:
   friend class Control;

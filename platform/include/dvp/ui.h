@@ -3,6 +3,8 @@
 // showing forms, processing pending messages, the cursor. All go through the current View,
 // which tests and batch runs replace with a scripted one.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -19,7 +21,9 @@ class PopupMenu;
 inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4;
 inline constexpr int vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
 inline constexpr int vbDefaultButton2 = 256, vbDefaultButton3 = 512;
-inline constexpr int vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7;
+inline constexpr int vbAbortRetryIgnore = 2, vbRetryCancel = 5;
+inline constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6,
+                     vbNo = 7;
 
 // The open-file dialog's record (text fields as the caller gives them; the filter is pairs of
 // description and pattern separated by NUL and ended by an extra NUL).
@@ -62,12 +66,16 @@ class View {
   virtual void ShowPopup(Form& form, PopupMenu& menu) = 0;
   virtual void Repaint(Control& control) = 0;
   virtual void DoEvents() = 0;
-  virtual Point CursorPos() = 0;              // screen pixels
+  // The mouse pointer in screen pixels; a form's client area starts at screen (100, 100), a
+  // control's at the form's origin plus its Left/Top in pixels (twips / 15).
+  virtual Point CursorPos() = 0;
   virtual Point ScreenToClient(const Control& control, Point screen) = 0;  // client pixels
 };
 
+// The view in use; by default a ScriptedView on standard output with an empty script.
 View& CurrentView();
-std::shared_ptr<View> SetView(std::shared_ptr<View> view);   // returns the previous view
+// Returns the previous view; a null view puts a fresh default view in place.
+std::shared_ptr<View> SetView(std::shared_ptr<View> view);
 
 // Convenience calls through the current view, under the system's names.
 int MsgBox(const std::string& prompt, int buttons, const std::string& title);
@@ -77,24 +85,60 @@ void DoEvents();
 bool GetCursorPos(Point* p);
 bool ScreenToClient(const Control& c, Point* p);
 
-// The scripted view: follows a script of user answers and actions, and prints every message box
-// (title, icon, text), the step texts of repainted labels and progress values, and on request
-// the controls of the active form. Without a script, message boxes are answered OK and modal
-// forms close at once. The script language (one action a line, '#' comments):
-//   answer range ADDRESS | answer range cancel
-//   answer file PATH | answer file cancel
-//   answer color RRGGBB | answer color cancel
-//   answer message OK|Yes|No|Cancel
-//   click CONTROL            type CONTROL TEXT          key CONTROL Enter|Tab|Backspace
-//   select CONTROL [START LENGTH]   (selects all of a text box's text by default)
-//   menu ITEM                show                       close   (closes the active form's window)
+// The scripted view: follows a script of user answers and actions, and prints what a user would
+// see, one line each. Without a script, message boxes get their default button and modal forms
+// close at once. The script language (one action a line; blank lines and lines starting with '#'
+// are ignored; action words are case-insensitive, control names are matched exactly):
+//   answer range ADDRESS | answer range cancel        answer to a range prompt
+//   answer file PATH | answer file cancel             answer to an open-file dialog
+//   answer color RRGGBB | answer color cancel         answer to a colour dialog (hex, as 00FF80)
+//   answer message OK|Cancel|Yes|No|Abort|Retry|Ignore   answer to a message box
+//   click CONTROL            a left click; the focus first goes to a control that takes it
+//                            (Control::CanFocus); menu items, menus and timers are no targets
+//   type CONTROL TEXT        the characters of TEXT (everything after one blank) typed one by one
+//   key CONTROL Enter|Tab|Backspace   one special key; an unfiltered Tab moves the focus on
+//   select CONTROL [START LENGTH]     selects text of a text box (all of it by default)
+//   menu ITEM                picks an item of the pop-up menu that is up (must follow the action
+//                            that pops it up; any other action dismisses the menu)
+//   show                     lists the active form (Form::Describe)
+//   close                    closes the active form's window as the user would
+// Answers wait in one queue per kind and go to the next prompt of that kind; a prompt with none
+// queued also takes the answer lines that follow the current action, so an answer may be written
+// before or right after the action that raises its prompt. With no answer: a message box gets its
+// default button (OK, or the button chosen by vbDefaultButton2/3), the other prompts cancel.
+// Actions go to the innermost modal form; when the script ends while it is open, it is closed
+// as a user would close it. A text box that gets the focus from a click, type, key or select
+// action has its caret at the end of its text unless it already had the focus.
+//
+// Output (texts with line breaks show them as \n):
+//   [message] TITLE | information|exclamation|question|critical|none | TEXT -> ANSWER
+//   [prompt] TITLE: ADDRESS|cancel                  the range prompt
+//   [file] TITLE: PATH|cancel                       the open-file dialog (or a refusal, below)
+//   [color] RRGGBB: RRGGBB|cancel                   initial and chosen colour
+//   [show] CAPTION                                  a form was shown (modal or modeless)
+//   [close] FORM                                    the script closed a form's window
+//   [menu] MENU -> ITEM | [menu] MENU dismissed     a pop-up menu
+//   [FORM] LABEL: CAPTION                           a repainted label (or text box)
+//   [FORM] BAR: PERCENT                             a progress bar whose whole percentage changed
+//   [script] line N: PROBLEM                        a line the view could not follow (counted)
+// A file answer is refused (an error, and the dialog reports cancel) when the path does not fit
+// the caller's buffer (at most nMaxFile - 1 characters) or, with OFN_FILEMUSTEXIST or
+// OFN_PATHMUSTEXIST, when the file or its folder does not exist.
 class ScriptedView : public View {
  public:
   ScriptedView(std::ostream& out, std::vector<std::string> scriptLines);
+  // Throws dvp::PlatformError when the file cannot be read.
   static std::shared_ptr<ScriptedView> FromFile(std::ostream& out, const std::string& path);
   ~ScriptedView() override;
-  // Lines of the script not yet used.
+  // Lines of the script not yet used (blank and comment lines not counted).
   std::size_t Remaining() const;
+  // Script lines that could not be followed so far (each printed as a [script] line).
+  int Errors() const;
+  // Answers queued but not yet taken by a prompt.
+  std::size_t PendingAnswers() const;
+  // Maps a path as the user wrote it in an `answer file` line to the file system, for the
+  // existence checks of the open-file dialog (the host maps Windows paths; default: as given).
+  void SetPathResolver(std::function<std::filesystem::path(const std::string&)> resolver);
 
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
   std::optional<std::string> InputRange(const std::string& prompt, const std::string& title) override;

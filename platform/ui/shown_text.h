@@ -1,0 +1,26 @@
+#pragma once
+// How texts appear in the scripted view's one-line output: line breaks (CR LF, a lone CR or a
+// lone LF) become the two characters \n, so that every message, label and listing stays on one
+// line.
+#include <string>
+
+namespace dvp::ui::detail {
+
+inline std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      out += "\\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace dvp::ui::detail
