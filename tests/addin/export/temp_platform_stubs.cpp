@@ -1,5 +1,5 @@
 // TEMPORARY: minimal stand-ins for platform and add-in pieces that other branches deliver
-// (forms runtime, view, running objects, files and processes, settings and point table).
+// (running objects, files and processes, settings and point table).
 // Removed once those land on main.
 #include <fcntl.h>
 #include <signal.h>
@@ -21,35 +21,6 @@
 #include "dvp/forms.h"
 #include "dvp/objects.h"
 #include "dvp/ui.h"
-
-namespace dvp::ui {
-Control::Control(Form& owner, std::string name, std::string kind) : owner_(owner), name_(std::move(name)), kind_(std::move(kind)) { owner_.AddControl(this); }
-Control::~Control() { owner_.RemoveControl(this); }
-void Control::UserClick() { if (Click) Click(); }
-void Control::Refresh() { CurrentView().Repaint(*this); }
-void Control::SetFocus() { owner_.SetFocus(this); }
-void Control::Describe(std::ostream& out) const { out << kind_ << " " << name_ << "\n"; }
-Label::Label(Form& owner, std::string name, std::string caption) : Control(owner, std::move(name), "Label") { Caption = std::move(caption); }
-ProgressBar::ProgressBar(Form& owner, std::string name) : Control(owner, std::move(name), "ProgressBar") {}
-void ProgressBar::SetValue(double v) { value_ = v; CurrentView().Repaint(*this); }
-void ProgressBar::Describe(std::ostream& out) const { out << "ProgressBar " << Name() << "\n"; }
-Form::Form(std::string name, std::string caption) : Caption(std::move(caption)), name_(std::move(name)) {}
-Form::~Form() = default;
-Control* Form::Find(const std::string& n) const { for (auto* c : controls_) if (c->Name() == n) return c; return nullptr; }
-void Form::SetFocus(Control* c) { active_ = c; }
-void Form::ShowModal() { CurrentView().ShowModal(*this); }
-void Form::ShowModeless() { shown_ = true; CurrentView().ShowModeless(*this); }
-void Form::Unload() { shown_ = false; CurrentView().Closed(*this); }
-void Form::ShowPopup(PopupMenu& m) { CurrentView().ShowPopup(*this, m); }
-void Form::Describe(std::ostream& out) const { out << Caption << "\n"; }
-void Form::RemoveControl(Control* c) { controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end()); }
-
-static std::shared_ptr<View>& TheView() { static std::shared_ptr<View> v; return v; }
-View& CurrentView() { if (!TheView()) throw PlatformError("no view"); return *TheView(); }
-std::shared_ptr<View> SetView(std::shared_ptr<View> v) { auto old = TheView(); TheView() = std::move(v); return old; }
-int MsgBox(const std::string& p, int b, const std::string& t) { return CurrentView().MsgBox(p, b, t); }
-void DoEvents() { CurrentView().DoEvents(); }
-}  // namespace dvp::ui
 
 namespace dvp {
 static std::map<std::string, std::any>& Rot() { static std::map<std::string, std::any> m; return m; }
