@@ -4,6 +4,8 @@
 // to <root>/drive_c), matching each component without regard to case, and pass native absolute
 // paths through. Failures throw dvp::PlatformError with the system's description
 // ("File not found", "Path not found", "Permission denied").
+// Fault-injection names (see faults.h): "Files.Exists", "Files.Delete", "Files.Write",
+// "Files.Read", "Files.ChDir", "Files.CurDir", "Shell".
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +16,9 @@ namespace dvp::fs {
 // The per-user root: $DORVANE_HOME when set, else $XDG_DATA_HOME/dorvane-rori (or
 // ~/.local/share/dorvane-rori). Throws PlatformError when it cannot be determined.
 std::filesystem::path UserRoot();
+// The per-user root when it exists and can be read; otherwise PlatformError saying what is wrong
+// with it and how to set it up ("... does not exist; run 'dorvane-rori install' ...").
+std::filesystem::path ExistingUserRoot();
 
 // Native path of a Windows or native path (existing components matched without regard to case;
 // missing components are taken as written).

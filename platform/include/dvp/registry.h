@@ -27,7 +27,11 @@ inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
 inline constexpr LONG ERROR_MORE_DATA = 234;
-inline constexpr LONG ERROR_KEY_HAS_CHILDREN = 1020;   // deleting a key that has subkeys
+inline constexpr LONG ERROR_KEY_HAS_CHILDREN = 1020;   // not used: a key with subkeys gives 5
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
+inline constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;      // the root's file cannot be read as such
+inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;    // the root's file cannot be read/written
+inline constexpr LONG ERROR_KEY_DELETED = 1018;           // the key of an open handle was deleted
 
 LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD options, DWORD samDesired, HKEY* result);
 // data may be null to learn type and size; *cbData is in/out as in the system call.
@@ -40,8 +44,15 @@ LONG RegCloseKey(HKEY key);
 // For the installer and tests only (the add-in never creates keys).
 LONG RegCreateKeyExA(HKEY root, const char* subKey, HKEY* result);
 LONG RegDeleteValueA(HKEY key, const char* valueName);
+// Marks a key (and so its subkeys) as one the user may only read, or lifts the mark: an open
+// that asks for write rights then fails with ERROR_ACCESS_DENIED, as do changes of its values.
+// For the installer and tests only.
+LONG RegSetKeyReadOnly(HKEY root, const char* subKey, bool readOnly);
 
-// The store behind the calls. The default is the file-backed store of the per-user root;
+// The store behind the calls. The default is the file-backed store of the per-user root: one
+// text file per root, <root>/registry/HKEY_CURRENT_USER.reg (HKEY_LOCAL_MACHINE.reg,
+// HKEY_CLASSES_ROOT.reg), in the registry editor's export format, replaced atomically on every
+// change under a lock so that two processes never lose each other's changes.
 // tests install their own (for example one that fails any call with a chosen code).
 class Backend {
  public:
@@ -55,6 +66,9 @@ class Backend {
   virtual LONG DeleteValue(HKEY key, const std::string& name) = 0;
   virtual LONG DeleteKey(HKEY key, const std::string& subKey) = 0;
   virtual LONG CloseKey(HKEY key) = 0;
+  virtual LONG SetKeyReadOnly(HKEY /*root*/, const std::string& /*path*/, bool /*readOnly*/) {
+    return 50;   // ERROR_NOT_SUPPORTED
+  }
 };
 
 // Installs a backend (nullptr: back to the default file store); returns the previous one.

@@ -1,0 +1,132 @@
+// The add-in's settings: their in-memory values, and their load from and save to the registry
+// key HKEY_CURRENT_USER\Software\Tarnwell\Dorvane\Options, one value per setting.
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "core/Conversions.h"
+#include "core/MainMod.h"
+#include "core/RegModMIn.h"
+#include "dvp/error.h"
+
+namespace dv {
+
+bool AddNewLayer = true;
+std::string Delaunay = "001";
+std::int32_t LayerColor = 65535;
+std::int16_t PDMode = 0;
+std::int16_t PDSurround = 0;
+std::string PDSize = "1.0";
+std::string TxtInsert = "1.0";
+std::string TxtOption = "0000";
+std::int16_t NumDecimals = 2;
+std::string AutoScale = "1.00";
+bool Connect = false;
+
+std::string InstallFolder;
+std::shared_ptr<dvp::xl::Application> ExcelApp;
+
+namespace {
+
+using dvp::reg::HKEY_CURRENT_USER;
+using dvp::reg::HKEY_LOCAL_MACHINE;
+
+// The stored value of one setting; nullopt when it cannot be read (key or value missing, a type
+// other than REG_SZ or REG_DWORD).
+std::optional<dvp::Value> Stored(const char* name) {
+  dvp::Value value;
+  std::int32_t type = 0;
+  std::string errorText;
+  if (QueryValue(kOptionsKey, HKEY_CURRENT_USER, name, value, type, errorText) != 0)
+    return std::nullopt;
+  return value;
+}
+
+// A stored number, or a text that is a number as a whole, rounded as integers are; nullopt when
+// the value is no number or lies outside [lo, hi].
+std::optional<std::int32_t> AsInteger(const dvp::Value& v, double lo, double hi) {
+  double d = 0;
+  try {
+    d = dvp::ToDouble(v);
+  } catch (const dvp::PlatformError&) {
+    return std::nullopt;
+  }
+  double r = std::nearbyint(d);   // halves to the even number
+  if (!(r >= lo && r <= hi)) return std::nullopt;
+  return static_cast<std::int32_t>(r);
+}
+
+void LoadBoolean(const char* name, bool& setting, bool fallback) {
+  auto v = Stored(name);
+  auto n = v ? AsInteger(*v, std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max())
+             : std::nullopt;
+  setting = n ? (*n & 1) != 0 : fallback;   // the lowest bit decides: 2 is false, 3 is true
+}
+
+template <class T>
+void LoadInteger(const char* name, T& setting, T fallback) {
+  auto v = Stored(name);
+  auto n = v ? AsInteger(*v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())
+             : std::nullopt;
+  setting = n ? static_cast<T>(*n) : fallback;
+}
+
+void LoadText(const char* name, std::string& setting, const char* fallback) {
+  auto v = Stored(name);
+  setting = v ? dvp::ToText(*v) : std::string(fallback);   // a stored number as its digits
+}
+
+void Save(const char* name, const dvp::Value& value, dvp::reg::DWORD type) {
+  std::string errorText;
+  SetValue(kOptionsKey, HKEY_CURRENT_USER, name, value, static_cast<std::int32_t>(type),
+           errorText);   // a failed write is ignored; the next value is still written
+}
+
+}  // namespace
+
+std::string QueryInstallFolder() {
+  dvp::Value value;
+  std::int32_t type = 0;
+  std::string errorText;
+  if (QueryValue(kWindowsKey, HKEY_LOCAL_MACHINE, "ProgramFilesDir", value, type, errorText) != 0 ||
+      !value.isText())
+    return kDefaultInstallFolder;
+  std::string folder = value.text();
+  // "C:\Program Files\" and "C:\Program Files" give the same folder, never a doubled separator.
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder + "\\Dorvane";
+}
+
+void LoadOptions() {
+  InstallFolder = QueryInstallFolder();
+  LoadBoolean("AddNewLayer", AddNewLayer, true);
+  LoadText("Delaunay", Delaunay, "001");
+  LoadInteger<std::int32_t>("LayerColor", LayerColor, 65535);
+  LoadInteger<std::int16_t>("PDMode", PDMode, 0);
+  LoadInteger<std::int16_t>("PDSurround", PDSurround, 0);
+  LoadText("PDSize", PDSize, "1.0");
+  LoadText("TxtInsert", TxtInsert, "1.0");
+  LoadText("TxtOption", TxtOption, "0000");
+  LoadInteger<std::int16_t>("NumDecimals", NumDecimals, 2);
+  LoadText("AutoScale", AutoScale, "1.00");
+  LoadBoolean("Connect", Connect, false);
+}
+
+void SaveOptions() {
+  using dvp::reg::REG_DWORD;
+  using dvp::reg::REG_SZ;
+  Save("AddNewLayer", AddNewLayer ? 1 : 0, REG_DWORD);
+  Save("Delaunay", Delaunay, REG_SZ);
+  Save("LayerColor", LayerColor, REG_DWORD);
+  Save("PDMode", PDMode, REG_DWORD);
+  Save("PDSurround", PDSurround, REG_DWORD);
+  Save("PDSize", PDSize, REG_SZ);
+  Save("TxtInsert", TxtInsert, REG_SZ);
+  Save("TxtOption", TxtOption, REG_SZ);
+  Save("NumDecimals", NumDecimals, REG_DWORD);
+  Save("AutoScale", AutoScale, REG_SZ);
+  Save("Connect", Connect ? 1 : 0, REG_DWORD);
+}
+
+}  // namespace dv

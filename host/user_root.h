@@ -1,0 +1,26 @@
+#pragma once
+// What the host's commands need of the per-user root and of the files beside its own build:
+// checks that say clearly what is wrong, and where the engine and the add-in library lie.
+#include <filesystem>
+#include <string>
+
+#include "dvp/registry.h"
+
+namespace host {
+
+// The per-user root, created when missing; PlatformError when it cannot be created or written.
+std::filesystem::path CreateUserRoot();
+// PlatformError unless the registry file of `root` (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE)
+// can be read.
+void CheckRegistryReadable(dvp::reg::HKEY root);
+// A registry result code in words ("access denied", "the registry file is damaged", ...).
+std::string RegistryCodeText(dvp::reg::LONG code);
+
+// This program's own file.
+std::filesystem::path HostProgram();
+// The engine to install: $DORVANE_ENGINE, else engine/dorvane of this program's build tree.
+std::filesystem::path EngineProgram();
+// The add-in library: $DORVANE_ADDIN, else addin/Dorvane2004P.so of this program's build tree.
+std::filesystem::path AddinLibrary();
+
+}  // namespace host

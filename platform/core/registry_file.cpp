@@ -1,0 +1,162 @@
+// A registry root's file: fresh reads, locked updates, atomic replacement.
+#include "core/registry_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace dvp::reg::detail {
+namespace stdfs = std::filesystem;
+
+namespace {
+
+LONG CodeOf(int err) {
+  return (err == EACCES || err == EPERM || err == EROFS) ? ERROR_ACCESS_DENIED
+                                                         : ERROR_REGISTRY_IO_FAILED;
+}
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+LONG RootFile::ReadFresh(const stdfs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return CodeOf(errno);
+    // No file yet: an empty root.
+    tree_ = Tree{};
+    loadedFrom_ = file;
+    signature_ = Signature{};
+    loaded_ = true;
+    return ERROR_SUCCESS;
+  }
+  FdCloser closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return CodeOf(errno);
+  Signature sig{st.st_dev, st.st_ino, st.st_size,
+                static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  if (loaded_ && loadedFrom_ == file && sig == signature_) return ERROR_SUCCESS;
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return CodeOf(errno);
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  auto parsed = Parse(text, rootName_);
+  if (!parsed) {
+    loaded_ = false;   // never work on (or write over) a file we cannot read
+    return ERROR_REGISTRY_CORRUPT;
+  }
+  tree_ = std::move(*parsed);
+  loadedFrom_ = file;
+  signature_ = sig;
+  loaded_ = true;
+  return ERROR_SUCCESS;
+}
+
+LONG RootFile::Load(const stdfs::path& file, Tree** tree) {
+  LONG rc = ReadFresh(file);
+  if (rc != ERROR_SUCCESS) return rc;
+  *tree = &tree_;
+  return ERROR_SUCCESS;
+}
+
+LONG RootFile::Write(const stdfs::path& file) {
+  stdfs::path dir = file.parent_path();
+  // Left-overs of writers that died before their rename (we hold the lock: none is running).
+  std::string prefix = file.filename().string() + ".tmp.";
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name.compare(0, prefix.size(), prefix) == 0) ::unlink((dir / name).c_str());
+    }
+    ::closedir(d);
+  }
+  stdfs::path tmp = dir / (prefix + std::to_string(::getpid()));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return CodeOf(errno);
+  std::string text = Serialize(tree_, rootName_);
+  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+  int err = errno;
+  struct stat st {};
+  ok = ok && ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+    err = ok ? errno : err;
+    ::unlink(tmp.c_str());
+    loaded_ = false;
+    return CodeOf(err);
+  }
+  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    ::fsync(dfd);   // the rename itself reaches the disk
+    ::close(dfd);
+  }
+  signature_ = Signature{st.st_dev, st.st_ino, st.st_size,
+                         static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
+                             st.st_mtim.tv_nsec};
+  loadedFrom_ = file;
+  return ERROR_SUCCESS;
+}
+
+LONG RootFile::Update(const stdfs::path& file,
+                      const std::function<LONG(Tree&, bool& changed)>& change) {
+  std::error_code ec;
+  stdfs::create_directories(file.parent_path(), ec);
+  if (ec) return CodeOf(ec.value());
+  stdfs::path lockPath = file.string() + ".lock";
+  int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd < 0) return CodeOf(errno);
+  FdCloser closer(lockFd);   // closing the descriptor releases the lock
+  while (::flock(lockFd, LOCK_EX) != 0) {
+    if (errno != EINTR) return CodeOf(errno);
+  }
+  // Another process may have written since our last read: always start from the file.
+  LONG rc = ReadFresh(file);
+  if (rc != ERROR_SUCCESS) return rc;
+  Tree before = tree_;
+  bool changed = false;
+  rc = change(tree_, changed);
+  if (rc != ERROR_SUCCESS || !changed) {
+    if (changed) tree_ = std::move(before);
+    return rc;
+  }
+  rc = Write(file);
+  if (rc != ERROR_SUCCESS) tree_ = std::move(before);
+  return rc;
+}
+
+}  // namespace dvp::reg::detail

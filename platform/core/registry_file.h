@@ -1,0 +1,44 @@
+#pragma once
+// One registry root kept in its text file: read when the file changed, changed under an
+// exclusive lock on a companion lock file, and replaced atomically (temporary file, flush,
+// rename) so that a crash leaves either the old or the new content.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/registry_tree.h"
+
+namespace dvp::reg::detail {
+
+class RootFile {
+ public:
+  explicit RootFile(std::string rootName) : rootName_(std::move(rootName)) {}
+
+  // The current content (re-read when the file changed); a registry result code on failure.
+  LONG Load(const std::filesystem::path& file, Tree** tree);
+  // Runs `change` on the freshest content under the lock and writes the result when the change
+  // succeeded (returned ERROR_SUCCESS) and `changed` was set.
+  LONG Update(const std::filesystem::path& file,
+              const std::function<LONG(Tree&, bool& changed)>& change);
+
+ private:
+  struct Signature {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    long long mtimeNs = 0;
+    bool operator==(const Signature&) const = default;
+  };
+  LONG ReadFresh(const std::filesystem::path& file);
+  LONG Write(const std::filesystem::path& file);
+
+  std::string rootName_;
+  std::filesystem::path loadedFrom_;
+  Signature signature_{};
+  bool loaded_ = false;
+  Tree tree_;
+};
+
+}  // namespace dvp::reg::detail

@@ -1,0 +1,583 @@
+#include "dxf/dxf_drawing.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "dvp/error.h"
+
+namespace dvp::dxf {
+
+namespace {
+
+bool Is(const Tag& t, int code, std::string_view value) {
+  return t.code == code && Trim(t.value) == value;
+}
+
+// Value of the first tag with `code` in a record, or nullptr.
+const Tag* Find(const Record& rec, int code) {
+  for (const auto& t : rec)
+    if (t.code == code) return &t;
+  return nullptr;
+}
+
+Tag* Find(Record& rec, int code) {
+  for (auto& t : rec)
+    if (t.code == code) return &t;
+  return nullptr;
+}
+
+// Section name of a "0 SECTION" record, empty for other records.
+std::string_view SectionName(const Record& rec) {
+  if (rec.empty() || !Is(rec[0], 0, "SECTION")) return {};
+  const Tag* name = Find(rec, 2);
+  return name ? Trim(name->value) : std::string_view();
+}
+
+Record MakeRecord(std::initializer_list<std::pair<int, std::string>> tags) {
+  Record r;
+  for (const auto& [code, value] : tags) r.push_back(Tag{code, value, {}});
+  return r;
+}
+
+[[noreturn]] void InvalidInput() { throw PlatformError("Invalid input", errnum::kInvalidCall); }
+
+// Text of a TEXT entity on one line: control characters in caret notation, "^" as "^ ".
+std::string EscapeControls(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (c == '^') {
+      out += "^ ";
+    } else if (b < 32) {
+      out += '^';
+      out += static_cast<char>(b + 64);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Loading and indexing
+
+Drawing Drawing::FromText(std::string_view text) {
+  Drawing d;
+  d.file_ = ParseTags(text);
+  d.EnsureStructure();
+  d.Index();
+  return d;
+}
+
+Drawing Drawing::Load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw PlatformError("File not found", errnum::kFileNotFound);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return FromText(buf.str());
+}
+
+void Drawing::EnsureStructure() {
+  auto& recs = file_.records;
+  auto find_section = [&](std::string_view name) -> std::optional<size_t> {
+    for (size_t i = 0; i < recs.size(); ++i)
+      if (EqualsNoCase(SectionName(recs[i]), name)) return i;
+    return std::nullopt;
+  };
+  auto section_end = [&](size_t start) {
+    size_t i = start + 1;
+    while (i < recs.size() && !Is(recs[i][0], 0, "ENDSEC")) ++i;
+    return i;
+  };
+  auto eof_index = [&] {
+    for (size_t i = 0; i < recs.size(); ++i)
+      if (Is(recs[i][0], 0, "EOF")) return i;
+    recs.push_back(MakeRecord({{0, "EOF"}}));
+    return recs.size() - 1;
+  };
+
+  if (!find_section("HEADER")) {
+    recs.insert(recs.begin(), {MakeRecord({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}}),
+                               MakeRecord({{0, "ENDSEC"}})});
+  }
+  // Version decides the layout of what has to be created below.
+  {
+    const Record& h = recs[*find_section("HEADER")];
+    for (size_t i = 0; i + 1 < h.size(); ++i)
+      if (h[i].code == 9 && EqualsNoCase(Trim(h[i].value), "$ACADVER"))
+        version_ = std::string(Trim(h[i + 1].value));
+  }
+  const bool modern = version_ >= "AC1012";
+  auto layer_table = [&] {
+    std::vector<Record> t;
+    if (modern) {
+      t.push_back(MakeRecord({{0, "TABLE"}, {2, "LAYER"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "0"}}));
+    } else {
+      t.push_back(MakeRecord({{0, "TABLE"}, {2, "LAYER"}, {70, "0"}}));
+    }
+    t.push_back(MakeRecord({{0, "ENDTAB"}}));
+    return t;
+  };
+
+  if (!find_section("TABLES")) {
+    std::vector<Record> sec{MakeRecord({{0, "SECTION"}, {2, "TABLES"}})};
+    for (auto& r : layer_table()) sec.push_back(std::move(r));
+    sec.push_back(MakeRecord({{0, "ENDSEC"}}));
+    size_t at = section_end(*find_section("HEADER")) + 1;
+    if (auto classes = find_section("CLASSES")) at = section_end(*classes) + 1;
+    recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(std::min(at, recs.size())),
+                sec.begin(), sec.end());
+  } else {
+    size_t start = *find_section("TABLES"), end = section_end(start);
+    bool has_layer = false;
+    for (size_t i = start; i < end; ++i)
+      has_layer = has_layer || (Is(recs[i][0], 0, "TABLE") && Find(recs[i], 2) &&
+                                EqualsNoCase(Trim(Find(recs[i], 2)->value), "LAYER"));
+    if (!has_layer) {
+      auto t = layer_table();
+      recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(end), t.begin(), t.end());
+    }
+  }
+  if (!find_section("ENTITIES")) {
+    size_t at = find_section("OBJECTS").value_or(eof_index());
+    recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(at),
+                {MakeRecord({{0, "SECTION"}, {2, "ENTITIES"}}), MakeRecord({{0, "ENDSEC"}})});
+  }
+}
+
+void Drawing::Index() {
+  auto& recs = file_.records;
+  std::string current_section, current_table;
+  std::uint64_t max_handle = 0;
+  std::optional<size_t> layer_zero;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const Record& r = recs[i];
+    std::string_view type = Trim(r[0].value);
+    bool header = EqualsNoCase(SectionName(r), "HEADER");   // $HANDSEED is no handle in use
+    for (const auto& t : r) {
+      std::uint64_t h;
+      if ((t.code == 5 || t.code == 105) && !header && ParseHandle(t.value, h))
+        max_handle = std::max(max_handle, h);
+    }
+    if (r[0].code != 0) continue;
+    if (type == "SECTION") {
+      current_section = std::string(SectionName(r));
+      for (auto& c : current_section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (current_section == "HEADER") header_rec_ = i;
+      continue;
+    }
+    if (type == "ENDSEC") {
+      if (current_section == "ENTITIES") entities_end_rec_ = i;
+      current_section.clear();
+      continue;
+    }
+    if (current_section != "TABLES") continue;
+    if (type == "TABLE") {
+      const Tag* name = Find(r, 2);
+      current_table = name ? std::string(Trim(name->value)) : "";
+      for (auto& c : current_table) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (current_table == "LAYER") {
+        layer_head_rec_ = i;
+        const Tag* h = Find(r, 5);
+        layer_table_handle_ = h ? std::string(Trim(h->value)) : "";
+      }
+      continue;
+    }
+    if (type == "ENDTAB") {
+      if (current_table == "LAYER") layer_end_rec_ = i;
+      current_table.clear();
+      continue;
+    }
+    if (current_table == "LAYER" && type == "LAYER") {
+      layers_.push_back({false, i});
+      const Tag* name = Find(r, 2);
+      if (name && Trim(name->value) == "0") layer_zero = i;
+    }
+    if (current_table == "BLOCK_RECORD" && type == "BLOCK_RECORD") {
+      const Tag* name = Find(r, 2);
+      const Tag* h = Find(r, 5);
+      if (name && h && EqualsNoCase(Trim(name->value), "*Model_Space"))
+        model_space_ = std::string(Trim(h->value));
+    }
+  }
+
+  auto header_value = [&](std::string_view name) { return Variable(name).value_or(""); };
+  version_ = std::string(Trim(header_value("ACADVER")));
+  if (version_.empty()) version_ = "AC1009";
+  codec_ = TextCodec(version_, header_value("DWGCODEPAGE"));
+  subclasses_ = version_ >= "AC1012";
+  std::uint64_t seed = 0;
+  bool has_seed = ParseHandle(header_value("HANDSEED"), seed);
+  handles_ = subclasses_ || has_seed || max_handle > 0;
+  loaded_seed_ = seed;
+  next_handle_ = std::max({seed, max_handle + 1, std::uint64_t{1}});
+
+  const Record* template_layer = layer_zero ? &recs[*layer_zero] : layers_.empty() ? nullptr : &recs[layers_[0].index];
+  if (template_layer) {
+    if (const Tag* lt = Find(*template_layer, 6)) new_layer_linetype_ = lt->value;
+    if (const Tag* ps = Find(*template_layer, 390)) plot_style_ = ps->value;
+  } else if (!subclasses_) {
+    new_layer_linetype_ = "CONTINUOUS";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header variables
+
+std::optional<std::string> Drawing::Variable(std::string_view name) const {
+  const Record& h = file_.records[header_rec_];
+  for (size_t i = 0; i + 1 < h.size(); ++i) {
+    if (h[i].code != 9) continue;
+    std::string_view v = Trim(h[i].value);
+    if (v.size() == name.size() + 1 && v[0] == '$' && EqualsNoCase(v.substr(1), name))
+      return h[i + 1].code == 9 ? std::string() : h[i + 1].value;
+  }
+  return std::nullopt;
+}
+
+void Drawing::SetVariable(std::string_view name, int code, std::string raw_value) {
+  Record& h = file_.records[header_rec_];
+  for (size_t i = 0; i + 1 < h.size(); ++i) {
+    if (h[i].code != 9) continue;
+    std::string_view v = Trim(h[i].value);
+    if (v.size() == name.size() + 1 && v[0] == '$' && EqualsNoCase(v.substr(1), name)) {
+      Tag& value = h[i + 1];
+      if (value.code == 9) {   // a name without a value: give it one
+        h.insert(h.begin() + static_cast<std::ptrdiff_t>(i + 1), Tag{code, std::move(raw_value), {}});
+      } else {
+        if (value.code != code) value.raw_code.clear();
+        value.code = code;
+        value.value = std::move(raw_value);
+      }
+      return;
+    }
+  }
+  h.push_back(Tag{9, "$" + std::string(name), {}});
+  h.push_back(Tag{code, std::move(raw_value), {}});
+}
+
+std::string Drawing::Version() const { return version_; }
+
+// ---------------------------------------------------------------------------------------------
+// Layers
+
+Record& Drawing::LayerRecord(size_t i) {
+  const LayerRef& ref = layers_.at(i);
+  return ref.added ? added_layers_[ref.index] : file_.records[ref.index];
+}
+
+const Record& Drawing::LayerRecord(size_t i) const {
+  const LayerRef& ref = layers_.at(i);
+  return ref.added ? added_layers_[ref.index] : file_.records[ref.index];
+}
+
+std::string Drawing::LayerName(size_t i) const {
+  const Tag* name = Find(LayerRecord(i), 2);
+  return name ? codec_.Decode(name->value) : std::string();
+}
+
+std::optional<size_t> Drawing::FindLayer(std::string_view utf8_name) const {
+  for (size_t i = 0; i < layers_.size(); ++i)
+    if (EqualsNoCase(LayerName(i), utf8_name)) return i;
+  return std::nullopt;
+}
+
+size_t Drawing::AddLayer(std::string_view utf8_name) {
+  if (auto existing = FindLayer(utf8_name)) return *existing;
+  std::string name = codec_.Encode(utf8_name);
+  Record r;
+  auto add = [&](int code, std::string value) { r.push_back(Tag{code, std::move(value), {}}); };
+  add(0, "LAYER");
+  if (handles_) add(5, FormatHandle(TakeHandles(1)));
+  if (subclasses_) {
+    if (!layer_table_handle_.empty()) add(330, layer_table_handle_);
+    add(100, "AcDbSymbolTableRecord");
+    add(100, "AcDbLayerTableRecord");
+  }
+  add(2, name);
+  add(70, "0");
+  add(62, "7");
+  add(6, new_layer_linetype_);
+  if (version_ >= "AC1015") {
+    add(370, "-3");
+    if (!plot_style_.empty()) add(390, plot_style_);
+  }
+  added_layers_.push_back(std::move(r));
+  layers_.push_back({true, added_layers_.size() - 1});
+  return layers_.size() - 1;
+}
+
+void Drawing::SetLayerColor(size_t i, int red, int green, int blue) {
+  Record& r = LayerRecord(i);
+  int aci = NearestColorIndex(red, green, blue);
+  Tag* c = Find(r, 62);
+  size_t color_pos;
+  if (c) {
+    long long old = 7;
+    ParseInt(c->value, old);
+    c->value = std::to_string(old < 0 ? -aci : aci);   // a negative number keeps the layer off
+    color_pos = static_cast<size_t>(c - r.data());
+  } else {
+    size_t after = 1;
+    for (size_t k = 0; k < r.size(); ++k)
+      if (r[k].code == 2 || r[k].code == 70) after = k + 1;
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(after), Tag{62, std::to_string(aci), {}});
+    color_pos = after;
+  }
+  if (version_ < "AC1018") return;   // no true colour before the 2004 format
+  std::string rgb = std::to_string((red << 16) | (green << 8) | blue);
+  if (Tag* t = Find(r, 420)) {
+    t->value = rgb;
+  } else {
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(color_pos + 1), Tag{420, rgb, {}});
+  }
+}
+
+std::optional<std::uint32_t> Drawing::LayerTrueColor(size_t i) const {
+  const Tag* t = Find(LayerRecord(i), 420);
+  long long v;
+  if (!t || !ParseInt(t->value, v)) return std::nullopt;
+  return static_cast<std::uint32_t>(v & 0xFFFFFF);
+}
+
+int Drawing::LayerColorIndex(size_t i) const {
+  const Tag* t = Find(LayerRecord(i), 62);
+  long long v = 7;
+  if (t) ParseInt(t->value, v);
+  return static_cast<int>(v);
+}
+
+std::string Drawing::ActiveLayerName() const {
+  auto v = Variable("CLAYER");
+  return v && !Trim(*v).empty() ? codec_.Decode(*v) : "0";
+}
+
+void Drawing::SetActiveLayer(size_t i) {
+  const Tag* name = Find(LayerRecord(i), 2);
+  SetVariable("CLAYER", 8, name ? name->value : "0");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entities
+
+std::uint64_t Drawing::TakeHandles(std::uint64_t n) {
+  std::uint64_t first = next_handle_;
+  next_handle_ += n;
+  return first;
+}
+
+Drawing::NewEntity& Drawing::NewOnActiveLayer(NewEntity::Kind kind, std::uint64_t handles) {
+  NewEntity e;
+  e.kind = kind;
+  e.handle = TakeHandles(handles);
+  auto layer = Variable("CLAYER");
+  e.layer = layer && !Trim(*layer).empty() ? *layer : "0";
+  added_entities_.push_back(std::move(e));
+  return added_entities_.back();
+}
+
+std::uint64_t Drawing::AddPoint(const std::array<double, 3>& p) {
+  for (double v : p)
+    if (!std::isfinite(v)) InvalidInput();
+  NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Point, 1);
+  e.xyz.assign(p.begin(), p.end());
+  return e.handle;
+}
+
+std::uint64_t Drawing::Add3DPolyline(const std::vector<double>& xyz) {
+  if (xyz.size() % 3 != 0 || xyz.size() < 6) InvalidInput();
+  for (double v : xyz)
+    if (!std::isfinite(v)) InvalidInput();
+  NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Polyline3d, xyz.size() / 3 + 2);
+  e.xyz = xyz;
+  return e.handle;
+}
+
+std::uint64_t Drawing::AddText(std::string_view utf8_text, const std::array<double, 3>& at,
+                               double height) {
+  for (double v : at)
+    if (!std::isfinite(v)) InvalidInput();
+  if (!std::isfinite(height) || height < 0) InvalidInput();
+  NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Text, 1);
+  e.xyz.assign(at.begin(), at.end());
+  e.height = height;
+  e.text = codec_.Encode(EscapeControls(std::string(utf8_text)));
+  return e.handle;
+}
+
+std::uint64_t Drawing::AddPolyfaceMesh(const std::vector<double>& xyz,
+                                       const std::vector<std::int16_t>& faces) {
+  if (xyz.empty() || xyz.size() % 3 != 0 || faces.empty() || faces.size() % 4 != 0) InvalidInput();
+  for (double v : xyz)
+    if (!std::isfinite(v)) InvalidInput();
+  const long vertices = static_cast<long>(xyz.size() / 3);
+  for (size_t f = 0; f < faces.size(); f += 4) {
+    for (size_t k = 0; k < 4; ++k) {
+      long idx = std::labs(static_cast<long>(faces[f + k]));
+      if (idx > vertices || (idx == 0 && k < 3)) InvalidInput();   // corner 4 may be unused (0)
+    }
+  }
+  NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Polyface, xyz.size() / 3 + faces.size() / 4 + 2);
+  e.xyz = xyz;
+  e.faces = faces;
+  return e.handle;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void Drawing::WriteEntityHead(std::string& out, const char* type, std::uint64_t handle,
+                              const std::string& owner, const std::string& layer,
+                              const char* subclass) const {
+  const std::string& eol = file_.eol;
+  AppendTag(out, 0, type, eol);
+  if (handles_) AppendTag(out, 5, FormatHandle(handle), eol);
+  if (subclasses_) {
+    if (!owner.empty()) AppendTag(out, 330, owner, eol);
+    AppendTag(out, 100, "AcDbEntity", eol);
+  }
+  AppendTag(out, 8, layer, eol);
+  if (subclasses_ && subclass) AppendTag(out, 100, subclass, eol);
+}
+
+void Drawing::WriteEntity(std::string& out, const NewEntity& e) const {
+  const std::string& eol = file_.eol;
+  auto point = [&](int code, const double* p) {
+    AppendTag(out, code, FormatDouble(p[0]), eol);
+    AppendTag(out, code + 10, FormatDouble(p[1]), eol);
+    AppendTag(out, code + 20, FormatDouble(p[2]), eol);
+  };
+  const double origin[3] = {0, 0, 0};
+  switch (e.kind) {
+    case NewEntity::Kind::Point:
+      WriteEntityHead(out, "POINT", e.handle, model_space_, e.layer, "AcDbPoint");
+      point(10, e.xyz.data());
+      return;
+    case NewEntity::Kind::Text:
+      WriteEntityHead(out, "TEXT", e.handle, model_space_, e.layer, "AcDbText");
+      point(10, e.xyz.data());
+      AppendTag(out, 40, FormatDouble(e.height), eol);
+      AppendTag(out, 1, e.text, eol);
+      if (subclasses_) AppendTag(out, 100, "AcDbText", eol);
+      return;
+    case NewEntity::Kind::Polyline3d:
+    case NewEntity::Kind::Polyface: {
+      const bool mesh = e.kind == NewEntity::Kind::Polyface;
+      const size_t nv = e.xyz.size() / 3, nf = e.faces.size() / 4;
+      const std::string owner = FormatHandle(e.handle);
+      WriteEntityHead(out, "POLYLINE", e.handle, model_space_, e.layer,
+                      mesh ? "AcDbPolyFaceMesh" : "AcDb3dPolyline");
+      AppendTag(out, 66, "1", eol);
+      point(10, origin);
+      AppendTag(out, 70, mesh ? "64" : "8", eol);
+      if (mesh) {
+        // The true counts, also above 32767: readers take the mesh from the VERTEX records.
+        AppendTag(out, 71, std::to_string(nv), eol);
+        AppendTag(out, 72, std::to_string(nf), eol);
+      }
+      std::uint64_t h = e.handle + 1;
+      for (size_t v = 0; v < nv; ++v) {
+        WriteEntityHead(out, "VERTEX", h++, owner, e.layer, "AcDbVertex");
+        if (subclasses_) AppendTag(out, 100, mesh ? "AcDbPolyFaceMeshVertex" : "AcDb3dPolylineVertex", eol);
+        point(10, &e.xyz[3 * v]);
+        AppendTag(out, 70, mesh ? "192" : "32", eol);
+      }
+      for (size_t f = 0; f < nf; ++f) {
+        WriteEntityHead(out, "VERTEX", h++, owner, e.layer, "AcDbFaceRecord");
+        point(10, origin);
+        AppendTag(out, 70, "128", eol);
+        for (int k = 0; k < 4; ++k) {
+          std::int16_t idx = e.faces[4 * f + static_cast<size_t>(k)];
+          if (k == 3 && idx == 0) break;
+          AppendTag(out, 71 + k, std::to_string(idx), eol);
+        }
+      }
+      WriteEntityHead(out, "SEQEND", h, owner, e.layer, nullptr);
+      return;
+    }
+  }
+}
+
+std::string Drawing::ToText() {
+  if (handles_ && (!added_layers_.empty() || !added_entities_.empty()))
+    SetVariable("HANDSEED", 5, FormatHandle(next_handle_));
+  if (!added_layers_.empty()) {
+    Record& head = file_.records[layer_head_rec_];
+    long long count = 0;
+    Tag* max_entries = nullptr;
+    for (auto& t : head)
+      if (t.code == 70) max_entries = &t;
+    if (max_entries) ParseInt(max_entries->value, count);
+    std::string value = std::to_string(std::max<long long>(count, static_cast<long long>(layers_.size())));
+    if (max_entries) {
+      max_entries->value = value;
+    } else {
+      head.push_back(Tag{70, value, {}});
+    }
+  }
+
+  std::string out;
+  out.reserve(file_.records.size() * 64 + added_entities_.size() * 256);
+  if (file_.bom) out += "\xEF\xBB\xBF";
+  const auto& recs = file_.records;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (i == layer_end_rec_ && layer_end_rec_ > layer_head_rec_)
+      for (const auto& r : added_layers_)
+        for (const auto& t : r) AppendTag(out, t, file_.eol);
+    if (i == entities_end_rec_)
+      for (const auto& e : added_entities_) WriteEntity(out, e);
+    for (const auto& t : recs[i]) AppendTag(out, t, file_.eol);
+  }
+  out += file_.trailer;
+  if (file_.no_final_eol && file_.trailer.empty()) out.resize(out.size() - file_.eol.size());
+  return out;
+}
+
+void Drawing::SaveTo(const std::filesystem::path& file) {
+  std::string text = ToText();
+  std::filesystem::path tmp = file;
+  tmp += ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  auto fail = [&](int err) {
+    if (fd >= 0) ::close(fd);
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    if (err == EACCES || err == EPERM || err == EROFS)
+      throw PlatformError("Permission denied", errnum::kPermissionDenied);
+    if (err == ENOENT || err == ENOTDIR) throw PlatformError("Path not found", errnum::kPathNotFound);
+    throw PlatformError(std::string("Cannot write the drawing: ") + std::strerror(err), errnum::kAutomation);
+  };
+  if (fd < 0) fail(errno);
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    fd = -1;
+    fail(errno);
+  }
+  fd = -1;
+  if (::rename(tmp.c_str(), file.c_str()) != 0) fail(errno);
+  loaded_seed_ = next_handle_;
+}
+
+}  // namespace dvp::dxf

@@ -1,0 +1,107 @@
+#pragma once
+// A DXF drawing as the CAD application keeps it: the file's records as read, plus a model of
+// what was added since (layers, points, 3-D polylines, texts, polyface meshes) and changed
+// header variables and layer colours. Writing splices the additions into the original records;
+// every record that was not touched is written back byte for byte.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dxf/dxf_codepage.h"
+#include "dxf/dxf_tags.h"
+
+namespace dvp::dxf {
+
+class Drawing {
+ public:
+  static Drawing FromText(std::string_view text);                // throws PlatformError
+  static Drawing Load(const std::filesystem::path& file);        // throws PlatformError
+  static Drawing New();                                          // empty AC1018 drawing
+
+  // The file text with every addition spliced in ($HANDSEED and table counts brought up to date).
+  std::string ToText();
+  // Writes ToText() to `file` atomically (temporary file in the same folder, then rename).
+  void SaveTo(const std::filesystem::path& file);
+
+  std::string Version() const;   // $ACADVER
+
+  // Header variables by name without "$", without regard to case: the raw value of the
+  // variable's first value tag; nullopt when the header does not have it.
+  std::optional<std::string> Variable(std::string_view name) const;
+  // Sets (or adds) a single-value variable with the given group code.
+  void SetVariable(std::string_view name, int code, std::string raw_value);
+
+  // Layers in table order (existing ones first, then the added ones). Names are UTF-8.
+  size_t LayerCount() const { return layers_.size(); }
+  std::string LayerName(size_t i) const;
+  std::optional<size_t> FindLayer(std::string_view utf8_name) const;   // case-insensitive
+  size_t AddLayer(std::string_view utf8_name);   // the existing layer when the name is taken
+  void SetLayerColor(size_t i, int red, int green, int blue);
+  std::optional<std::uint32_t> LayerTrueColor(size_t i) const;   // 0x00RRGGBB
+  int LayerColorIndex(size_t i) const;                            // group 62 (7 when absent)
+  std::string ActiveLayerName() const;                            // $CLAYER, "0" by default
+  void SetActiveLayer(size_t i);
+
+  // Entities added to model space on the active layer; the result is the entity's handle.
+  std::uint64_t AddPoint(const std::array<double, 3>& p);
+  std::uint64_t Add3DPolyline(const std::vector<double>& xyz);
+  std::uint64_t AddText(std::string_view utf8_text, const std::array<double, 3>& at, double height);
+  std::uint64_t AddPolyfaceMesh(const std::vector<double>& xyz, const std::vector<std::int16_t>& faces);
+
+  std::uint64_t NextHandle() const { return next_handle_; }
+
+ private:
+  struct LayerRef {
+    bool added = false;
+    size_t index = 0;   // into records_ or added_layers_
+  };
+  struct NewEntity {
+    enum class Kind { Point, Polyline3d, Text, Polyface } kind = Kind::Point;
+    std::uint64_t handle = 0;     // first handle; vertices, faces and SEQEND follow in order
+    std::string layer;            // raw (encoded) layer name
+    std::vector<double> xyz;
+    std::vector<std::int16_t> faces;
+    std::string text;             // raw (encoded, control characters escaped)
+    double height = 0;
+  };
+
+  void Index();
+  void EnsureStructure();
+  Record& LayerRecord(size_t i);
+  const Record& LayerRecord(size_t i) const;
+  std::uint64_t TakeHandles(std::uint64_t n);
+  NewEntity& NewOnActiveLayer(NewEntity::Kind kind, std::uint64_t handles);
+  void WriteEntity(std::string& out, const NewEntity& e) const;
+  void WriteEntityHead(std::string& out, const char* type, std::uint64_t handle,
+                       const std::string& owner, const std::string& layer,
+                       const char* subclass) const;
+  bool AtLeast(const char* version) const { return version_ >= version; }
+
+  TagFile file_;
+  std::string version_ = "AC1009";
+  TextCodec codec_{"AC1009", "ANSI_1252"};
+  bool subclasses_ = false;       // R13 and later: subclass markers and owners
+  bool handles_ = false;          // entities carry handles
+  size_t header_rec_ = 0;
+  size_t layer_head_rec_ = 0;     // "0 TABLE / 2 LAYER"
+  size_t layer_end_rec_ = 0;      // its "0 ENDTAB"
+  size_t entities_end_rec_ = 0;   // "0 ENDSEC" of ENTITIES
+  std::string layer_table_handle_;
+  std::string model_space_;       // handle of *Model_Space's block record ("" when none)
+  std::string new_layer_linetype_ = "Continuous";
+  std::string plot_style_;        // 390 of layer "0", reused by new layers
+  std::uint64_t next_handle_ = 1;
+  std::uint64_t loaded_seed_ = 0;
+  std::vector<LayerRef> layers_;
+  std::vector<Record> added_layers_;
+  std::vector<NewEntity> added_entities_;
+};
+
+// Nearest ACI colour number (1..255) to an RGB colour.
+int NearestColorIndex(int red, int green, int blue);
+
+}  // namespace dvp::dxf
