@@ -63,7 +63,10 @@ void DorvaneMenus(UninstallLog& log) {
   std::string path;
   err.Run([&] { path = app->Path(); });
   err.Run([&] {
-    if (!log.Open(path + "\\" + kLogName)) throw dvp::PlatformError("Path/File access error", 75);
+    // The application's folder is a Windows path on the system's own spreadsheet and a native
+    // one on ours; the file name is joined the way the folder is written.
+    const bool windows = path.find('\\') != std::string::npos || (path.size() > 1 && path[1] == ':');
+    if (!log.Open(path + (windows ? "\\" : "/") + kLogName)) throw dvp::PlatformError("Path/File access error", 75);
   });
   log.Write("Excel path " + path, err.Status());
   err.Clear();
