@@ -45,8 +45,9 @@ int Range::ColumnsCount() const {
 
 Range Range::Columns(int i) const {
   faults::Check("Range.Columns");
-  int c = col1_ + i - 1;
-  return Range(sheet_, row1_, c, row2_, c);
+  long long c = static_cast<long long>(col1_) + i - 1;
+  if (c < 1 || c > kMaxColumns) ThrowOutsideSheet();
+  return Range(sheet_, row1_, static_cast<int>(c), row2_, static_cast<int>(c));
 }
 
 Range Range::Cells(int i, int j) const {

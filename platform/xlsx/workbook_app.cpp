@@ -63,8 +63,8 @@ std::shared_ptr<Workbook> WorkbookApplication::OpenWorkbook(const std::string& p
   faults::Check("Workbooks.Open");
   std::string canonical = CanonicalPath(path);
   for (std::size_t i = 0; i < impl_->books.size(); ++i)
-    if (FormatOfPath(impl_->books[i]->FullName()) != FileFormat::None &&
-        CanonicalPath(impl_->books[i]->FullName()) == canonical) {
+    if (impl_->books[i]->Format() != FileFormat::None &&
+        CanonicalPath(impl_->books[i]->FilePath()) == canonical) {
       impl_->active = static_cast<int>(i);
       return impl_->books[i];
     }

@@ -70,7 +70,9 @@ class FileWorkbook final : public Workbook {
   void Save() override;
   void SaveAs(const std::string& path) override;
 
-  // For readers and writers.
+  // For readers, writers and the application (no automation call behind them).
+  const std::string& FilePath() const { return fullName_; }
+  FileFormat Format() const { return format_; }
   std::shared_ptr<GridSheet> AppendSheet(const std::string& name);   // no change recorded
   const std::vector<std::shared_ptr<GridSheet>>& Sheets() const { return sheets_; }
   int ActiveIndex() const { return active_; }                        // 0-based, -1 when none

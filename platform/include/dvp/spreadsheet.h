@@ -48,7 +48,9 @@ class Range {
 
   Value GetValue() const;                // value of the top-left cell
   void SetValue(const Value& v) const;   // the same value into every cell of the range
-  void SetValues(const std::vector<Value>& row) const;  // one value per column of a one-row range
+  // One value per column (for a one-row range such as A1:E1); every row of a taller range gets
+  // the same list, and columns past the list's end get "#N/A".
+  void SetValues(const std::vector<Value>& row) const;
   bool IsEmpty() const;                  // the top-left cell is blank
 
   // "$A$2:$E$101", "C7" with both relative, "E:E" for a whole column ("$E:$E" when absolute).

@@ -77,6 +77,7 @@ TEST(RangeTest, CellsAndColumnsCountFromTheTopLeftAndMayLeaveTheRange) {
   EXPECT_EQ(bd.Cells(5, 4).Address(), "$E$5");     // right of the range
   EXPECT_EQ(bd.Cells(2, 0).Address(), "$A$2");     // left of it
   EXPECT_EQ(bd.Columns(2).Address(), "$C:$C");
+  EXPECT_THROW(bd.Columns(2147483647), PlatformError);
   EXPECT_THROW(bd.Cells(kMaxRows + 1, 1), PlatformError);
   EXPECT_THROW(bd.Cells(1, -1), PlatformError);
   EXPECT_THROW(bd.Cells(2147483647, 1), PlatformError);   // no wrap-around
