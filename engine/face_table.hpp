@@ -1,0 +1,91 @@
+// Face records, the face hash table, the free lists and the test queue.
+//
+// A face (a, b, c), a < b < c, lives in hash chain ((a*n + b) mod p * n + c) mod p, with n the
+// number of points and p the table size; chains are linked through field 6, new records go to the
+// head. Free face records form a stack linked through field 1 (negated indices), free boundary
+// records a stack linked through bf(1, .). The test queue is linked through field 7.
+#pragma once
+#include "mesh.hpp"
+
+namespace dv {
+
+inline void i_swap(idx& i, idx& j) {
+  const idx t = i;
+  i = j;
+  j = t;
+}
+
+inline void order3(idx& i, idx& j, idx& k) {
+  if (i > j) i_swap(i, j);
+  if (j > k) i_swap(j, k);
+  if (i > j) i_swap(i, j);
+}
+
+// Hash chain of the sorted face (a, b, c). With n <= 35000 and p = 50000 no intermediate value
+// exceeds 2^31 - 1.
+inline idx face_hash(const Mesh& m, idx a, idx b, idx c) {
+  return ((a * m.numpts + b) % m.htsize * m.numpts + c) % m.htsize;
+}
+
+// Writes face (a, b, c | d, e) into record f and pushes it on its chain; the record is in no list.
+inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
+  order3(a, b, c);
+  idx& head = m.ht[face_hash(m, a, b, c)];
+  idx* r = m.rec(f);
+  r[kV1] = a;
+  r[kV2] = b;
+  r[kV3] = c;
+  r[kApex1] = d;
+  r[kApex2] = e;
+  r[kChain] = head;
+  r[kLink] = kUnlisted;
+  head = f;
+}
+
+// Record of face (a, b, c), the vertices in any order; kNone when there is none.
+inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
+  order3(a, b, c);
+  for (idx f = m.ht[face_hash(m, a, b, c)]; f != kNone; f = m.fc(kChain, f)) {
+    const idx* r = m.rec(f);
+    if (r[kV1] == a && r[kV2] == b && r[kV3] == c) return f;
+  }
+  return kNone;
+}
+
+// Unlinks record f from its chain; its fields stay as they are.
+void htdel(Mesh& m, idx f);
+
+// Takes a face record: the most recently freed one, else a new one at the end of the array.
+Err availf(Mesh& m, idx& f);
+
+// The tetrahedron with apex d on one side of face (a, b, c) became a tetrahedron with apex e while
+// point i was being inserted: records the new apex and queues the face for the sphere test when
+// it is interior, not queued yet and does not contain i.
+Err updatf(Mesh& m, idx a, idx b, idx c, idx d, idx e, idx i);
+
+// The same change for a face whose record f is already known.
+void replace_apex(Mesh& m, idx f, idx d, idx e, idx i);
+
+// Appends face f to the back of the test queue.
+inline void enqueue(Mesh& m, idx f) {
+  m.fc(kLink, f) = kListEnd;
+  if (m.qfront == kNone)
+    m.qfront = f;
+  else
+    m.fc(kLink, m.qback) = f;
+  m.qback = f;
+}
+
+// Returns face record f to the free records (shrinking the array when f is the last record).
+void release_face(Mesh& m, idx f);
+
+// Takes a boundary record (the most recently freed first); kBoundaryArrayFull when none is left.
+Err take_boundary(Mesh& m, idx& j);
+void release_boundary(Mesh& m, idx j);
+
+// Slot (1..3) of the boundary record of hull face f that names face g; 0 if none does.
+int boundary_slot(const Mesh& m, idx f, idx g);
+// Position (1..3) of vertex v in face record f; 0 if v is not a vertex of f.
+int vertex_position(const Mesh& m, idx f, idx v);
+
+}  // namespace dv
