@@ -3,12 +3,22 @@
 namespace dv {
 
 void htdel(Mesh& m, idx f) {
-  idx* link = &m.ht[face_hash(m, m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f))];
-  while (*link != f) {
-    if (*link == kNone) return;  // not in the table: nothing to unlink
-    link = &m.fc(kChain, *link);
+  const idx next = m.fc(kChain, f);
+  idx* head = &m.ht[face_hash(m, m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f))];
+  if (*head == f) {
+    *head = next;
+    return;
   }
-  *link = m.fc(kChain, f);
+  for (idx g = *head; g != kNone;) {
+    const idx after = chain_next(m.chains[g]);
+    if (after == f) {
+      m.fc(kChain, g) = next;
+      m.chains[g] = chain_word(next, m.chains[g] & kTagMask);
+      return;
+    }
+    g = after;
+  }
+  // not in the table: nothing to unlink
 }
 
 Err availf(Mesh& m, idx& f) {

@@ -24,8 +24,20 @@ inline void order3(idx& i, idx& j, idx& k) {
 // Hash chain of the sorted face (a, b, c). With n <= 35000 and p = 50000 no intermediate value
 // exceeds 2^31 - 1.
 inline idx face_hash(const Mesh& m, idx a, idx b, idx c) {
-  return ((a * m.numpts + b) % m.htsize * m.numpts + c) % m.htsize;
+  return m.htmod(static_cast<std::uint32_t>(m.htmod(static_cast<std::uint32_t>(a * m.numpts + b)) * m.numpts + c));
 }
+
+// The chain mirror word of a record: next record << kTagBits | tag of its sorted vertices.
+inline constexpr int kTagBits = 11;  // leaves 21 bits for record numbers up to 2,097,151
+inline constexpr std::uint32_t kTagMask = (1u << kTagBits) - 1;
+static_assert(kMaxFaces < (1 << (32 - kTagBits)), "record numbers must fit the chain mirror");
+inline std::uint32_t face_tag(idx a, idx b, idx c) {
+  const std::uint32_t h = static_cast<std::uint32_t>(a) * 0x9E3779B1u ^ static_cast<std::uint32_t>(b) * 0x85EBCA77u ^
+                          static_cast<std::uint32_t>(c) * 0xC2B2AE3Du;
+  return h >> (32 - kTagBits);
+}
+inline idx chain_next(std::uint32_t word) { return static_cast<idx>(word >> kTagBits); }
+inline std::uint32_t chain_word(idx next, std::uint32_t tag) { return static_cast<std::uint32_t>(next) << kTagBits | tag; }
 
 // Writes face (a, b, c | d, e) into record f and pushes it on its chain; the record is in no list.
 inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
@@ -39,15 +51,21 @@ inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
   r[kApex2] = e;
   r[kChain] = head;
   r[kLink] = kUnlisted;
+  m.chains[f] = chain_word(head, face_tag(a, b, c));
   head = f;
 }
 
 // Record of face (a, b, c), the vertices in any order; kNone when there is none.
 inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
   order3(a, b, c);
-  for (idx f = m.ht[face_hash(m, a, b, c)]; f != kNone; f = m.fc(kChain, f)) {
-    const idx* r = m.rec(f);
-    if (r[kV1] == a && r[kV2] == b && r[kV3] == c) return f;
+  const std::uint32_t tag = face_tag(a, b, c);
+  for (idx f = m.ht[face_hash(m, a, b, c)]; f != kNone;) {
+    const std::uint32_t word = m.chains[f];
+    if ((word & kTagMask) == tag) {
+      const idx* r = m.rec(f);
+      if (r[kV1] == a && r[kV2] == b && r[kV3] == c) return f;
+    }
+    f = chain_next(word);
   }
   return kNone;
 }
