@@ -116,6 +116,7 @@ std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity) {
     if (hull_convexity) {
       const idx a = m.fc(kV1, f), b = m.fc(kV2, f), c = m.fc(kV3, f), d = m.fc(kApex1, f);
       for (idx v = 1; v <= inserted; ++v) {
+        if (v == a || v == b || v == c) continue;
         if (opside(m.point(a), m.point(b), m.point(c), m.point(d), m.point(v)) == kOpposite)
           return face_name(m, f) + ": vertex " + std::to_string(v) + " lies beyond this hull face";
       }
