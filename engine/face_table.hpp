@@ -70,6 +70,39 @@ inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
   return kNone;
 }
 
+// Records of n faces keys[i] (vertices in any order), kNone where there is none. The n chain
+// walks are interleaved so that their memory accesses overlap.
+template <int N>
+inline void htsrc_many(const Mesh& m, const idx (&keys)[N][3], idx (&out)[N]) {
+  idx a[N], b[N], c[N], cur[N];
+  std::uint32_t tag[N];
+  for (int i = 0; i < N; ++i) {
+    a[i] = keys[i][0], b[i] = keys[i][1], c[i] = keys[i][2];
+    order3(a[i], b[i], c[i]);
+    tag[i] = face_tag(a[i], b[i], c[i]);
+    cur[i] = m.ht[face_hash(m, a[i], b[i], c[i])];
+    out[i] = kNone;
+  }
+  for (int active = N; active > 0;) {
+    active = 0;
+    for (int i = 0; i < N; ++i) {
+      const idx f = cur[i];
+      if (f == kNone) continue;
+      const std::uint32_t word = m.chains[f];
+      cur[i] = chain_next(word);
+      if ((word & kTagMask) == tag[i]) {
+        const idx* r = m.rec(f);
+        if (r[kV1] == a[i] && r[kV2] == b[i] && r[kV3] == c[i]) {
+          out[i] = f;
+          cur[i] = kNone;
+          continue;
+        }
+      }
+      active += cur[i] != kNone;
+    }
+  }
+}
+
 // Unlinks record f from its chain; its fields stay as they are.
 void htdel(Mesh& m, idx f);
 

@@ -27,10 +27,17 @@ struct Update {
   idx a, b, c, from, to;
 };
 
-template <std::size_t N>
+// updatf for each of the outer faces, in order; the faces are looked up together first (the
+// lookups do not depend on the updates).
+template <int N>
 Err update_all(Mesh& m, const Update (&u)[N], idx i) {
-  for (const Update& x : u)
-    if (Err err = updatf(m, x.a, x.b, x.c, x.from, x.to, i)) return err;
+  idx keys[N][3], f[N];
+  for (int k = 0; k < N; ++k) keys[k][0] = u[k].a, keys[k][1] = u[k].b, keys[k][2] = u[k].c;
+  htsrc_many(m, keys, f);
+  for (int k = 0; k < N; ++k) {
+    if (f[k] == kNone) return kFaceMissing;
+    replace_apex(m, f[k], u[k].from, u[k].to, i);
+  }
   return kOk;
 }
 
