@@ -4,6 +4,7 @@
 
 #include "engine_fixture.hpp"
 #include "face_table.hpp"
+#include "insertion.hpp"
 #include "selfcheck.hpp"
 
 namespace dv {
@@ -96,6 +97,30 @@ TEST(Insertion, FullFaceArrayIsReported) {
   test::Cloud cloud(points, 97, 5000, /*fcmax=*/300);
   EXPECT_EQ(dtriw3(cloud.m), kFaceArrayFull);
   EXPECT_LE(cloud.m.numfc, 300);
+}
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+TEST(Vbfac, UndecidedFaceStopsTheSearchAndLeavesNoFaceMarked) {
+  test::Cloud cloud(test::unit_tet());
+  Mesh& m = cloud.m;
+  ASSERT_EQ(dtriw3(m), kOk);
+  m.fc(kLink, 1) = m.fc(kLink, 2) = kUnlisted;  // they hold the free-list heads after a run
+  const double p[3] = {2, 2, 2};                // beyond face 4 (2,3,4) only
+  const double centroid[3] = {0.25, 0.25, 0.25};
+  const double in_plane_of_face_1[3] = {0.2, 0.2, 0};  // face 1 (1,2,3) is tested first
+  for (const double* midpt : {centroid, in_plane_of_face_1}) {
+    idx visible = 4, hidden = kNone;
+    vbfac(p, midpt, m, visible, hidden);
+    EXPECT_EQ(visible, 4);
+    EXPECT_EQ(m.fc(kLink, 4), kListEnd);
+    for (idx f = 1; f <= 3; ++f) EXPECT_EQ(m.fc(kLink, f), kUnlisted) << "face " << f;
+    m.fc(kLink, 4) = kUnlisted;
+  }
 }
 
 }  // namespace
