@@ -27,7 +27,7 @@ struct Mesh {
   idx* ht = nullptr;            // hash heads ht[0 .. htsize-1]
   // Compact mirror of the hash chains, one word per face record: the next record of its chain
   // (field 6) in the high bits and a tag of the record's vertices in the low bits. A chain is
-  // walked here, in a array small enough to stay in cache, and only a record whose tag matches is
+  // walked here, in an array small enough to stay in cache, and only a record whose tag matches is
   // read; ht and field 6 stay exactly maintained.
   std::uint32_t* chains = nullptr;
   std::uint64_t htmagic = 0;    // 2^64 / htsize rounded up: remainders without division
