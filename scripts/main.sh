@@ -3,4 +3,4 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build"
-echo "(main job not wired yet)"
+"$here/scripts/engine-demo.sh" "$here/build"

@@ -24,18 +24,22 @@ std::string ColumnLetters(int column);
 int ColumnNumber(const std::string& letters);
 
 // A rectangular block of one worksheet. A cheap value; it costs nothing until cells are read,
-// so a whole-column range (B:D) is as cheap as a cell.
+// so a whole-column range (B:D) is as cheap as a cell. The corners may be given in any order;
+// a block that does not lie within the sheet's limits fails with PlatformError.
 class Range {
  public:
   Range(std::shared_ptr<Worksheet> sheet, int row1, int col1, int row2, int col2);
 
   const std::shared_ptr<Worksheet>& Sheet() const { return sheet_; }
-  int Row() const { return row1_; }        // sheet number of the first row
-  int Column() const { return col1_; }     // sheet number of the first column
+  int Row() const;                       // sheet number of the first row
+  int Column() const;                    // sheet number of the first column
+  int RowsCount() const;                 // Rows.Count
+  int ColumnsCount() const;              // Columns.Count
+  // Plain accessors of the platform's own (no automation member behind them).
+  int FirstRow() const { return row1_; }
+  int FirstColumn() const { return col1_; }
   int LastRow() const { return row2_; }
   int LastColumn() const { return col2_; }
-  int RowsCount() const { return row2_ - row1_ + 1; }
-  int ColumnsCount() const { return col2_ - col1_ + 1; }
   bool IsWholeColumns() const { return row1_ == 1 && row2_ == kMaxRows; }
 
   Range Columns(int i) const;            // column i of the range (1-based)
@@ -44,7 +48,9 @@ class Range {
 
   Value GetValue() const;                // value of the top-left cell
   void SetValue(const Value& v) const;   // the same value into every cell of the range
-  void SetValues(const std::vector<Value>& row) const;  // one value per column of a one-row range
+  // One value per column (for a one-row range such as A1:E1); every row of a taller range gets
+  // the same list, and columns past the list's end get "#N/A".
+  void SetValues(const std::vector<Value>& row) const;
   bool IsEmpty() const;                  // the top-left cell is blank
 
   // "$A$2:$E$101", "C7" with both relative, "E:E" for a whole column ("$E:$E" when absolute).
@@ -71,7 +77,8 @@ class Worksheet : public std::enable_shared_from_this<Worksheet> {
 
   Range Cells(int row, int col);                     // Worksheet.Cells(row, col)
   Range RangeOf(const Range& cell1, const Range& cell2);  // Worksheet.Range(cell1, cell2)
-  // A1-style address on this sheet ("B:D", "$B$2:$D$300", "C7"); nullopt when it is no address.
+  // A1-style address on this sheet ("B:D", "$B$2:$D$300", "C7", "2:5", "Sheet1!A1" naming this
+  // sheet); nullopt when it is no address or names another sheet.
   std::optional<Range> ParseAddress(const std::string& address);
 };
 

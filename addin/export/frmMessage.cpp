@@ -1,0 +1,52 @@
+// The export's progress window.
+#include "export/frmMessage.h"
+
+#include <memory>
+
+namespace dv {
+
+frmMessage::frmMessage()
+    : Form("frmMessage", "Dorvane Rori"), Label1(*this, "Label1"), ProgressBar1(*this, "ProgressBar1") {
+  Label1.Width = 4800;
+  Label1.Height = 600;
+  ProgressBar1.Top = 720;
+  ProgressBar1.Width = 4800;
+  ProgressBar1.Height = 255;
+  ProgressBar1.Min = 0;
+  ProgressBar1.Max = 100;
+  ProgressBar1.Visible = false;
+}
+
+void frmMessage::SetStep(const std::string& text) {
+  Label1.Caption = text;
+  Label1.Refresh();
+}
+
+void frmMessage::StartProgress() {
+  ProgressBar1.SetValue(0);
+  ProgressBar1.Visible = true;
+}
+
+void frmMessage::EndProgress() { ProgressBar1.Visible = false; }
+
+namespace {
+std::unique_ptr<frmMessage>& Instance() {
+  static std::unique_ptr<frmMessage> form;
+  return form;
+}
+}  // namespace
+
+frmMessage& MessageForm() {
+  auto& form = Instance();
+  if (!form) form = std::make_unique<frmMessage>();
+  return *form;
+}
+
+void UnloadMessageForm() {
+  auto& form = Instance();
+  if (!form) return;
+  if (form->IsShown()) form->Unload();
+  form.reset();
+}
+
+}  // namespace dv

@@ -1,0 +1,202 @@
+// Insertion of a point inside the hull: inside a tetrahedron, on a face, on an edge.
+#include "face_table.hpp"
+#include "insertion.hpp"
+
+namespace dv {
+
+namespace {
+
+// Third vertex of face record f besides u and v.
+idx third_vertex(const Mesh& m, idx f, idx u, idx v) {
+  return m.fc(kV1, f) + m.fc(kV2, f) + m.fc(kV3, f) - u - v;
+}
+
+// Slot (1..3) of the edge of sorted face (x, y, z) opposite vertex v.
+int slot_opposite(idx x, idx y, idx z, idx v) {
+  order3(x, y, z);
+  return v == x ? 1 : v == y ? 2 : 3;
+}
+
+// Re-points the slot of hull face n that names face `from` to face `to`.
+void repoint(Mesh& m, idx n, idx from, idx to) {
+  const int k = boundary_slot(m, n, from);
+  if (k != 0) m.bf(k, -m.fc(kApex2, n)) = to;
+}
+
+}  // namespace
+
+Err nwthin(idx i, idx locface, idx locvert, Mesh& m) {
+  const idx a = m.fc(kV1, locface), b = m.fc(kV2, locface), c = m.fc(kV3, locface);
+  const idx d = m.fc(locvert, locface);
+  m.qfront = m.qback = kNone;
+
+  // The four outer faces of (a, b, c, d) now bound the tetrahedra through i.
+  replace_apex(m, locface, d, i, i);
+  if (Err err = updatf(m, a, b, d, c, i, i)) return err;
+  if (Err err = updatf(m, a, c, d, b, i, i)) return err;
+  if (Err err = updatf(m, b, c, d, a, i, i)) return err;
+
+  idx r[6];
+  for (idx& f : r)
+    if (Err err = availf(m, f)) return err;
+  // One new face through i and each edge of the tetrahedron, between the two tetrahedra that
+  // share that edge: its fourth vertices are the two other corners.
+  htins(m, r[0], a, b, i, c, d);
+  htins(m, r[1], a, c, i, b, d);
+  htins(m, r[2], a, d, i, b, c);
+  htins(m, r[3], b, c, i, a, d);
+  htins(m, r[4], b, d, i, a, c);
+  htins(m, r[5], c, d, i, a, b);
+  m.numtets += 3;
+  return kOk;
+}
+
+Err nwthfc(idx i, idx locface, Mesh& m) {
+  const idx F = locface;
+  const idx a = m.fc(kV1, F), b = m.fc(kV2, F), c = m.fc(kV3, F);
+  const idx s = m.fc(kApex1, F), t = m.fc(kApex2, F);
+  m.qfront = m.qback = kNone;
+
+  // Tetrahedron (a, b, c, d) -> (a, b, d, i), (b, c, d, i), (c, a, d, i); the new faces
+  // (x, d, i) lie between (x, y, d, i) and (x, z, d, i).
+  const idx edges[3][3] = {{a, b, c}, {b, c, a}, {c, a, b}};
+  for (const idx d : {s, t}) {
+    if (d <= 0) break;  // hull face: no second tetrahedron
+    m.numtets += 2;
+    for (const auto& [x, y, z] : edges) {
+      idx r;
+      if (Err err = availf(m, r)) return err;
+      htins(m, r, x, d, i, y, z);
+      if (Err err = updatf(m, x, y, d, z, i, i)) return err;
+    }
+  }
+
+  idx r1, r2;
+  if (Err err = availf(m, r1)) return err;
+  if (Err err = availf(m, r2)) return err;
+  htdel(m, F);
+  htins(m, F, a, b, i, s, t);
+  htins(m, r1, a, c, i, s, t);
+  htins(m, r2, b, c, i, s, t);
+  if (t > 0) return kOk;
+
+  // Hull face (a, b, c) -> hull faces F = (a, b, i), r1 = (a, c, i), r2 = (b, c, i).
+  const idx jf = -t;
+  const idx n_bc = m.bf(1, jf), n_ac = m.bf(2, jf), n_ab = m.bf(3, jf);
+  idx j1, j2;
+  if (Err err = take_boundary(m, j1)) return err;
+  if (Err err = take_boundary(m, j2)) return err;
+  m.fc(kApex2, r1) = -j1;
+  m.fc(kApex2, r2) = -j2;
+  m.bf(1, jf) = r2, m.bf(2, jf) = r1, m.bf(3, jf) = n_ab;
+  m.bf(1, j1) = r2, m.bf(2, j1) = F, m.bf(3, j1) = n_ac;
+  m.bf(1, j2) = r1, m.bf(2, j2) = F, m.bf(3, j2) = n_bc;
+  repoint(m, n_ac, F, r1);
+  repoint(m, n_bc, F, r2);
+  return kOk;
+}
+
+Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
+  idx a, b, c;  // edge (a, b), a < b, and the third vertex c of locface
+  if (edge == 1) {
+    a = m.fc(kV1, locface), b = m.fc(kV2, locface), c = m.fc(kV3, locface);
+  } else if (edge == 2) {
+    a = m.fc(kV2, locface), b = m.fc(kV3, locface), c = m.fc(kV1, locface);
+  } else {
+    a = m.fc(kV1, locface), b = m.fc(kV3, locface), c = m.fc(kV2, locface);
+  }
+  m.qfront = m.qback = kNone;
+
+  // 1. The faces around the edge in rotational order, listed in field 1 of the unused records
+  // after numfc (which become the new records below).
+  const idx base = m.numfc;
+  idx k = 0;
+  auto list = [&](idx pos) -> idx& { return m.fc(kV1, base + pos); };
+  auto add = [&](idx f) -> bool {
+    if (base + k >= m.fcmax) return false;
+    list(++k) = f;
+    return true;
+  };
+  // Rotates from locface through its tetrahedron with apex `apex` until the edge is closed
+  // (true) or a hull face ends it (false).
+  auto rotate = [&](idx apex, Err& err) -> bool {
+    idx prev = c;
+    while (apex != c) {
+      const idx g = htsrc(m, a, b, apex);
+      if (g == kNone) return err = kFaceMissing, false;
+      if (!add(g)) return err = kFaceArrayFull, false;
+      if (m.hull(g)) return false;
+      const idx next = m.fc(kApex1, g) == prev ? m.fc(kApex2, g) : m.fc(kApex1, g);
+      prev = apex;
+      apex = next;
+    }
+    return true;
+  };
+  if (!add(locface)) return kFaceArrayFull;
+  Err err = kOk;
+  const bool closed = rotate(m.fc(kApex1, locface), err);
+  if (err) return err;
+  if (!closed && !m.hull(locface)) {
+    for (idx lo = 1, hi = k; lo < hi; ++lo, --hi) i_swap(list(lo), list(hi));
+    rotate(m.fc(kApex2, locface), err);
+    if (err) return err;
+  }
+
+  // 2-3. Face (a, b, e) -> (a, e, i) in its own record and (b, e, i) in record base + m; both
+  // keep the pair of fourth vertices.
+  m.numfc = base + k;
+  m.numtets += closed ? k : k - 1;
+  const idx first = list(1), last = list(k);
+  for (idx p = 1; p <= k; ++p) {
+    const idx f = list(p);
+    const idx e = third_vertex(m, f, a, b);
+    const idx s = m.fc(kApex1, f), t = m.fc(kApex2, f);
+    htdel(m, f);
+    htins(m, f, a, e, i, s, t);
+    htins(m, base + p, b, e, i, s, t);
+  }
+
+  // 4. Tetrahedron (a, b, e, e') -> (a, e, e', i) and (b, e, e', i), separated by (e, e', i).
+  const idx ntets = closed ? k : k - 1;
+  for (idx p = 1; p <= ntets; ++p) {
+    const idx e = third_vertex(m, base + p, b, i);
+    const idx e2 = third_vertex(m, base + (p == k ? 1 : p + 1), b, i);
+    idx r;
+    if ((err = availf(m, r))) return err;
+    htins(m, r, e, e2, i, a, b);
+    if ((err = updatf(m, a, e, e2, b, i, i))) return err;
+    if ((err = updatf(m, b, e, e2, a, i, i))) return err;
+  }
+  if (closed) return kOk;
+
+  // 6. The two hull faces on the edge, H = (a, b, e) at each end, were split into A = (a, e, i)
+  // (old record, old boundary record) and B = (b, e, i) (new record, new boundary record).
+  struct End {
+    idx A, B, e, ja, jb, n_ae, n_be;
+  };
+  End ends[2] = {{first, base + 1, 0, 0, 0, 0, 0}, {last, base + k, 0, 0, 0, 0, 0}};
+  for (End& h : ends) {
+    h.e = third_vertex(m, h.B, b, i);
+    h.ja = -m.fc(kApex2, h.A);
+    h.n_be = m.bf(slot_opposite(a, b, h.e, a), h.ja);  // old neighbour across (b, e)
+    h.n_ae = m.bf(slot_opposite(a, b, h.e, b), h.ja);  // old neighbour across (a, e)
+  }
+  for (End& h : ends) {
+    if ((err = take_boundary(m, h.jb))) return err;
+    m.fc(kApex2, h.B) = -h.jb;
+  }
+  for (int s = 0; s < 2; ++s) {
+    const End& h = ends[s];
+    const End& o = ends[1 - s];
+    m.bf(slot_opposite(a, h.e, i, a), h.ja) = h.B;  // across (e, i)
+    m.bf(slot_opposite(a, h.e, i, h.e), h.ja) = o.A;  // across (a, i)
+    m.bf(3, h.ja) = h.n_ae;                          // across (a, e)
+    m.bf(slot_opposite(b, h.e, i, b), h.jb) = h.A;
+    m.bf(slot_opposite(b, h.e, i, h.e), h.jb) = o.B;
+    m.bf(3, h.jb) = h.n_be;
+    repoint(m, h.n_be, h.A, h.B);
+  }
+  return kOk;
+}
+
+}  // namespace dv

@@ -1,0 +1,123 @@
+// Insertion of a point outside the hull: the visible hull faces and the cone of new tetrahedra.
+#include "face_table.hpp"
+#include "insertion.hpp"
+#include "predicates.hpp"
+
+namespace dv {
+
+void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx& hiddenhead) {
+  // The visible list, the hidden list and the work stack are all linked through field 7; a face
+  // whose field 7 is not kUnlisted has been seen.
+  idx stack = kNone;
+  auto push_neighbours = [&](idx f) {
+    const idx j = -m.fc(kApex2, f);
+    for (int k = 1; k <= 3; ++k) {
+      const idx n = m.bf(k, j);
+      if (m.fc(kLink, n) != kUnlisted) continue;
+      m.fc(kLink, n) = stack;
+      stack = n;
+    }
+  };
+  m.fc(kLink, visiblehead) = kListEnd;
+  push_neighbours(visiblehead);
+  while (stack != kNone) {
+    const idx f = stack;
+    stack = m.fc(kLink, f);
+    const int side = opside(m.point(m.fc(kV1, f)), m.point(m.fc(kV2, f)), m.point(m.fc(kV3, f)), midpt, p);
+    if (side == kDInPlane) {
+      // Undecided: stop with the visible faces found so far. The faces still on the stack are
+      // put back out of every list, like the hidden ones, so that none of them is taken for a
+      // visible face afterwards.
+      m.fc(kLink, f) = kUnlisted;
+      while (stack != kNone) {
+        const idx g = stack;
+        stack = m.fc(kLink, g);
+        m.fc(kLink, g) = kUnlisted;
+      }
+      break;
+    }
+    if (side == kOpposite) {
+      m.fc(kLink, f) = visiblehead;
+      visiblehead = f;
+      push_neighbours(f);
+    } else {
+      m.fc(kLink, f) = hiddenhead;
+      hiddenhead = f;
+    }
+  }
+  for (idx f = hiddenhead; f != kNone;) {
+    const idx next = m.fc(kLink, f);
+    m.fc(kLink, f) = kUnlisted;
+    f = next;
+  }
+}
+
+Err nwthou(idx i, Mesh& m, idx& hullface) {
+  hullface = kNone;
+  idx last = kNone;
+  // 1. Visible face f = (a, b, c) -> interior face between the old tetrahedron and (a, b, c, i).
+  // Across each edge, a new face (edge, i): a hull face where the neighbour is hidden, an
+  // interior face where the neighbour is visible and not yet joined to i.
+  for (idx f = m.qfront; f != kNone; f = m.fc(kLink, f)) {
+    last = f;
+    const idx v[3] = {m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f)};
+    const idx j = -m.fc(kApex2, f);
+    m.fc(kApex2, f) = i;
+    ++m.numtets;
+    for (int k = 1; k <= 3; ++k) {
+      const idx opp = v[k - 1];
+      const idx x = v[k == 1 ? 1 : 0], y = v[k == 3 ? 1 : 2];  // the edge opposite opp
+      const idx n = m.bf(k, j);
+      const bool visible = m.fc(kLink, n) != kUnlisted;
+      if (visible && m.fc(kApex2, n) == i) continue;  // already joined to i
+      idx r;
+      if (Err err = availf(m, r)) return err;
+      if (!visible) {
+        idx jn;
+        if (Err err = take_boundary(m, jn)) return err;
+        htins(m, r, x, y, i, opp, -jn);
+        m.bf(boundary_slot(m, n, f), -m.fc(kApex2, n)) = r;
+        m.bf(3, jn) = n;
+        if (hullface == kNone) hullface = r;
+      } else {
+        htins(m, r, x, y, i, opp, m.fc(boundary_slot(m, n, f), n));
+      }
+    }
+    release_boundary(m, j);
+  }
+  // 2. The visible faces are the test queue.
+  m.qback = last;
+
+  // 3. Link the ring of new hull faces around the visible region. From hull face h = (u, w, i)
+  // the next one across edge (u, i) is found by rotating around that edge through the
+  // tetrahedra until a hull face is met.
+  if (hullface == kNone) return kOk;
+  idx h = hullface;
+  int via = kV1;  // position in h of the vertex that forms the current edge with i
+  for (idx guard = 0;; ++guard) {
+    if (guard > m.numfc) return kFaceMissing;
+    const idx u = m.fc(via, h);
+    idx prev = m.fc(via == kV1 ? kV2 : kV1, h);
+    idx x = m.fc(kApex1, h);
+    idx g;
+    for (idx turn = 0;; ++turn) {
+      if (turn > m.numtets) return kFaceMissing;
+      g = htsrc(m, u, x, i);
+      if (g == kNone) return kFaceMissing;
+      if (m.hull(g)) break;
+      const idx next = m.fc(kApex1, g) == prev ? m.fc(kApex2, g) : m.fc(kApex1, g);
+      prev = x;
+      x = next;
+    }
+    // Slot 2 names the neighbour across the edge through the first vertex, slot 1 the second.
+    const int gu = vertex_position(m, g, u);
+    m.bf(3 - via, -m.fc(kApex2, h)) = g;
+    m.bf(3 - gu, -m.fc(kApex2, g)) = h;
+    h = g;
+    via = 3 - gu;  // the other edge of g through i
+    if (h == hullface) break;
+  }
+  return kOk;
+}
+
+}  // namespace dv

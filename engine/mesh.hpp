@@ -1,0 +1,86 @@
+// The engine's working storage: point coordinates, vertex map, face records, boundary records and
+// hash heads, with the counters and list heads that travel with them through every routine.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "codes.hpp"
+
+namespace dv {
+
+// Face records are padded to eight integers so that each record sits in one half cache line;
+// slot 0 of a record is unused and fields keep their numbers 1..7.
+inline constexpr int kFaceStride = 8;
+inline constexpr int kBoundaryStride = 4;
+
+struct Mesh {
+  // sizes
+  idx numpts = 0;
+  idx htsize = 0;
+  idx bfmax = 0;
+  idx fcmax = 0;
+  // arrays (1-based; element 0 unused except in ht)
+  const double* vcl = nullptr;  // x, y, z of input point k at vcl[3k], vcl[3k+1], vcl[3k+2]
+  idx* vm = nullptr;            // internal vertex j -> input point vm[j]
+  idx* fcs = nullptr;           // face record f at fcs[kFaceStride*f + field]
+  idx* bfs = nullptr;           // boundary record j at bfs[kBoundaryStride*j + slot]
+  idx* ht = nullptr;            // hash heads ht[0 .. htsize-1]
+  // Compact mirror of the hash chains, one word per face record: the next record of its chain
+  // (field 6) in the high bits and a tag of the record's vertices in the low bits. A chain is
+  // walked here, in an array small enough to stay in cache, and only a record whose tag matches is
+  // read; ht and field 6 stay exactly maintained.
+  std::uint32_t* chains = nullptr;
+  std::uint64_t htmagic = 0;    // 2^64 / htsize rounded up: remainders without division
+  // counters and list heads
+  idx numbf = 0;
+  idx numfc = 0;
+  idx numfaces = 0;
+  idx numtets = 0;
+  idx bffree = kNone;
+  idx fcfree = kNone;
+  idx qfront = kNone;
+  idx qback = kNone;
+
+  idx& fc(int field, idx f) { return fcs[kFaceStride * f + field]; }
+  idx fc(int field, idx f) const { return fcs[kFaceStride * f + field]; }
+  idx* rec(idx f) { return fcs + kFaceStride * f; }
+  const idx* rec(idx f) const { return fcs + kFaceStride * f; }
+  idx& bf(int slot, idx j) { return bfs[kBoundaryStride * j + slot]; }
+  idx bf(int slot, idx j) const { return bfs[kBoundaryStride * j + slot]; }
+  // Coordinates of internal vertex j.
+  const double* point(idx j) const { return vcl + 3 * vm[j]; }
+  // Sets the table size and the constant of the division-free remainder.
+  void set_htsize(idx size) {
+    htsize = size;
+    htmagic = UINT64_MAX / static_cast<std::uint64_t>(size) + 1;
+  }
+  // x mod htsize for 0 <= x < 2^32.
+  idx htmod(std::uint32_t x) const {
+    const std::uint64_t low = htmagic * x;
+    return static_cast<idx>((static_cast<unsigned __int128>(low) * static_cast<std::uint32_t>(htsize)) >> 64);
+  }
+  bool live(idx f) const { return fc(kV1, f) > 0 && fc(kV2, f) > 0; }
+  bool hull(idx f) const { return fc(kApex2, f) <= 0; }
+};
+
+// Owner of the fixed arrays, allocated once (uninitialised, so untouched pages cost no memory).
+class Storage {
+ public:
+  Storage(idx max_points, idx htsize, idx bfmax, idx fcmax);
+  double* coords() { return vcl_.get(); }  // point k at [3k .. 3k+2], k = 1 .. max_points
+  idx max_points() const { return max_points_; }
+  // A view of the arrays for a run on numpts points (numpts <= max_points).
+  Mesh mesh(idx numpts);
+
+ private:
+  idx max_points_, htsize_, bfmax_, fcmax_;
+  std::unique_ptr<double[]> vcl_;
+  struct Release {
+    void operator()(idx* p) const;
+  };
+  std::unique_ptr<idx[]> vm_, bf_, ht_;
+  std::unique_ptr<std::uint32_t[]> chains_;
+  std::unique_ptr<idx[], Release> fc_;  // the large one, on huge pages where the system has them
+};
+
+}  // namespace dv

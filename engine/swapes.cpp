@@ -1,0 +1,192 @@
+#include "swapes.hpp"
+
+#include "face_table.hpp"
+#include "predicates.hpp"
+
+namespace dv {
+
+namespace {
+
+// Removes face g from the table and frees its record, at once when it waits in no list,
+// otherwise when it leaves the queue.
+void discard(Mesh& m, idx g) {
+  htdel(m, g);
+  if (m.fc(kLink, g) < 0)
+    release_face(m, g);
+  else
+    m.fc(kV2, g) = kDeletedInQueue;
+}
+
+// Re-inserts record f as face (a, b, c | d, e).
+void reinsert(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
+  htdel(m, f);
+  htins(m, f, a, b, c, d, e);
+}
+
+struct Update {
+  idx a, b, c, from, to;
+};
+
+// updatf for each of the outer faces, in order; the faces are looked up together first (the
+// lookups do not depend on the updates).
+template <int N>
+Err update_all(Mesh& m, const Update (&u)[N], idx i) {
+  idx keys[N][3], f[N];
+  for (int k = 0; k < N; ++k) keys[k][0] = u[k].a, keys[k][1] = u[k].b, keys[k][2] = u[k].c;
+  htsrc_many(m, keys, f);
+  for (int k = 0; k < N; ++k) {
+    if (f[k] == kNone) return kFaceMissing;
+    replace_apex(m, f[k], u[k].from, u[k].to, i);
+  }
+  return kOk;
+}
+
+// 2-3 flip. Tetrahedra abcd and abce, whose common face abc is crossed by segment d-e in its
+// interior, are replaced by abde, acde and bcde around the new edge d-e:
+//
+//        d                 d
+//      / | .             / | .
+//     a--b--c    ->     a  |  c     faces ade, bde, cde replace abc
+//      . | /             . | /
+//        e                 e        (b lies between, off the drawing)
+//
+// Record f becomes ade; two new records hold bde and cde.
+Err flip23(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e, idx i) {
+  const Update u[] = {{a, b, d, c, e}, {a, c, d, b, e}, {b, c, d, a, e},
+                      {a, b, e, c, d}, {a, c, e, b, d}, {b, c, e, a, d}};
+  if (Err err = update_all(m, u, i)) return err;
+  reinsert(m, f, a, d, e, b, c);
+  idx r;
+  if (Err err = availf(m, r)) return err;
+  htins(m, r, b, d, e, a, c);
+  if (Err err = availf(m, r)) return err;
+  htins(m, r, c, d, e, a, b);
+  ++m.numtets;
+  return kOk;
+}
+
+// 3-2 flip. The three tetrahedra abcd, abce and abde around edge a-b are replaced by acde and
+// bcde, separated by the new face cde in record f; the faces abd (g) and abe (h) disappear.
+// WARNING: the caller has checked that abd has e as a fourth vertex, i.e. that exactly three
+// tetrahedra share edge a-b.
+Err flip32(Mesh& m, idx f, idx g, idx a, idx b, idx c, idx d, idx e, idx i) {
+  const Update u[] = {{a, c, d, b, e}, {a, c, e, b, d}, {a, d, e, b, c},
+                      {b, c, d, a, e}, {b, c, e, a, d}, {b, d, e, a, c}};
+  if (Err err = update_all(m, u, i)) return err;
+  reinsert(m, f, c, d, e, a, b);
+  discard(m, g);
+  const idx h = htsrc(m, a, b, e);
+  if (h == kNone) return kFaceMissing;
+  discard(m, h);
+  --m.numtets;
+  return kOk;
+}
+
+// 2-2 flip on the hull. Tetrahedra abcd and abce share the hull edge a-b, and their faces abd
+// (g1) and abe (g2) are coplanar hull faces. The pair becomes acde and bcde: f becomes cde, and
+// the hull faces become ade (g1) and bde (g2), neighbours across d-e.
+Err flip22(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, idx i) {
+  const Update u[] = {{a, c, d, b, e}, {a, c, e, b, d}, {b, c, d, a, e}, {b, c, e, a, d}};
+  if (Err err = update_all(m, u, i)) return err;
+  const idx j1 = -m.fc(kApex2, g1), j2 = -m.fc(kApex2, g2);
+  // Old neighbours: abd across ad and bd, abe across ae and be.
+  auto across = [&](idx g, idx j, idx opposite) { return m.bf(vertex_position(m, g, opposite), j); };
+  const idx n_ad = across(g1, j1, b), n_bd = across(g1, j1, a);
+  const idx n_ae = across(g2, j2, b), n_be = across(g2, j2, a);
+  reinsert(m, f, c, d, e, a, b);
+  reinsert(m, g1, a, d, e, c, -j1);
+  reinsert(m, g2, b, d, e, c, -j2);
+  m.bf(vertex_position(m, g1, a), j1) = g2;  // across de
+  m.bf(vertex_position(m, g1, e), j1) = n_ad;
+  m.bf(vertex_position(m, g1, d), j1) = n_ae;
+  m.bf(vertex_position(m, g2, b), j2) = g1;
+  m.bf(vertex_position(m, g2, e), j2) = n_bd;
+  m.bf(vertex_position(m, g2, d), j2) = n_be;
+  if (int k = boundary_slot(m, n_ae, g2)) m.bf(k, -m.fc(kApex2, n_ae)) = g1;
+  if (int k = boundary_slot(m, n_bd, g1)) m.bf(k, -m.fc(kApex2, n_bd)) = g2;
+  return kOk;
+}
+
+// 4-4 flip. The four tetrahedra abcd, abce, abdx, abex around edge a-b (d-e passes through a-b)
+// become acde, bcde, adex, bdex around the new edge d-e: f (abc) becomes cde, the face abx
+// becomes dex, g1 (abd) becomes ade and g2 (abe) becomes bde.
+Err flip44(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, idx x, idx i) {
+  const Update u[] = {{a, c, d, b, e}, {a, c, e, b, d}, {b, c, d, a, e}, {b, c, e, a, d},
+                      {a, d, x, b, e}, {a, e, x, b, d}, {b, d, x, a, e}, {b, e, x, a, d}};
+  if (Err err = update_all(m, u, i)) return err;
+  reinsert(m, f, c, d, e, a, b);
+  idx k = htsrc(m, a, b, x);
+  if (k == kNone) return kFaceMissing;
+  htdel(m, k);
+  if (m.fc(kLink, k) >= 0) {  // still queued: leave the record there, deleted
+    m.fc(kV2, k) = kDeletedInQueue;
+    if (Err err = availf(m, k)) return err;
+  }
+  htins(m, k, d, e, x, a, b);
+  const idx link1 = m.fc(kLink, g1), link2 = m.fc(kLink, g2);
+  reinsert(m, g1, a, d, e, c, x);
+  reinsert(m, g2, b, d, e, c, x);
+  m.fc(kLink, g1) = link1;
+  m.fc(kLink, g2) = link2;
+  return kOk;
+}
+
+}  // namespace
+
+Err swapes(idx i, Mesh& m, idx& lasttested) {
+  lasttested = kNone;
+  while (m.qfront != kNone) {
+    const idx f = m.qfront;
+    m.qfront = m.fc(kLink, f);
+    if (m.fc(kV2, f) == kDeletedInQueue) {
+      release_face(m, f);
+      continue;
+    }
+    m.fc(kLink, f) = kUnlisted;
+    idx a = m.fc(kV1, f), b = m.fc(kV2, f), c = m.fc(kV3, f), d = m.fc(kApex1, f), e = m.fc(kApex2, f);
+    lasttested = f;
+
+    const double *pa = m.point(a), *pb = m.point(b), *pc = m.point(c), *pd = m.point(d), *pe = m.point(e);
+    double centre[3], sqrad;
+    const int inside = ccsph(pa, pb, pc, pd, pe, centre, sqrad);
+    if (inside == kSphereFlat) return kDegenerateTet;
+    if (inside <= kSphereOn) continue;
+    double bary[4];
+    if (baryth(pa, pb, pc, pd, pe, bary) == kFlat) return kDegenerateTet;
+    if (bary[3] > 0) return kOverlap;
+    const int neg = 1 + (bary[0] < 0) + (bary[1] < 0) + (bary[2] < 0);
+    const int zero = (bary[0] == 0.0) + (bary[1] == 0.0) + (bary[2] == 0.0);
+
+    Err err = kOk;
+    if (neg == 1 && zero == 0) {
+      err = flip23(m, f, a, b, c, d, e, i);
+    } else if (neg == 2 && zero == 0) {
+      if (bary[0] < 0)
+        i_swap(a, c);
+      else if (bary[1] < 0)
+        i_swap(b, c);
+      const idx g = htsrc(m, a, b, d);
+      if (g == kNone) return kFaceMissing;
+      if (m.fc(kApex1, g) == e || m.fc(kApex2, g) == e) err = flip32(m, f, g, a, b, c, d, e, i);
+    } else if (neg == 1 && zero == 1) {
+      if (bary[0] == 0.0)
+        i_swap(a, c);
+      else if (bary[1] == 0.0)
+        i_swap(b, c);
+      if (a > b) i_swap(a, b);
+      if (d > e) i_swap(d, e);
+      const idx g1 = htsrc(m, a, b, d), g2 = htsrc(m, a, b, e);
+      if (g1 == kNone || g2 == kNone) return kFaceMissing;
+      const idx x1 = m.fc(kApex1, g1) == c ? m.fc(kApex2, g1) : m.fc(kApex1, g1);
+      const idx x2 = m.fc(kApex1, g2) == c ? m.fc(kApex2, g2) : m.fc(kApex1, g2);
+      if (x1 <= 0 && x2 <= 0)
+        err = flip22(m, f, g1, g2, a, b, c, d, e, i);
+      else if (x1 == x2)
+        err = flip44(m, f, g1, g2, a, b, c, d, e, x1, i);
+    }
+    if (err) return err;
+  }
+  return kOk;
+}
+
+}  // namespace dv

@@ -1,0 +1,103 @@
+#include "walkt3.hpp"
+
+#include "face_table.hpp"
+#include "predicates.hpp"
+
+namespace dv {
+
+namespace {
+
+// Edge code (1, 2, 3) of edge (u, v) in face record f.
+idx edge_code(const Mesh& m, idx f, idx u, idx v) {
+  if (u > v) i_swap(u, v);
+  if (m.fc(kV1, f) != u) return 2;
+  return m.fc(kV2, f) == v ? 1 : 3;
+}
+
+}  // namespace
+
+Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
+  idx steps = 0;
+  for (;;) {
+    const idx q4 = m.fc(locvert, locface);
+    if (q4 <= 0) {  // no tetrahedron on this side: p lies beyond this hull face
+      locvert = kLocOutside;
+      return kOk;
+    }
+    if (++steps > m.numtets) return kWalkLost;
+    const idx q1 = m.fc(kV1, locface), q2 = m.fc(kV2, locface), q3 = m.fc(kV3, locface);
+    double bary[4];
+    if (baryth(m.point(q1), m.point(q2), m.point(q3), m.point(q4), p, bary) == kFlat) return kDegenerateTet;
+    if (bary[0] > 0 && bary[1] > 0 && bary[2] > 0 && bary[3] > 0) return kOk;
+
+    // Step across the face opposite the first negative coordinate, in the order 4, 1, 2, 3.
+    if (bary[3] < 0) {
+      locvert = 9 - locvert;
+      continue;
+    }
+    idx opp = 0, u = 0, v = 0;  // crossed face (u, v, q4), opposite vertex opp
+    if (bary[0] < 0) {
+      opp = q1, u = q2, v = q3;
+    } else if (bary[1] < 0) {
+      opp = q2, u = q1, v = q3;
+    } else if (bary[2] < 0) {
+      opp = q3, u = q1, v = q2;
+    }
+    if (opp != 0) {
+      const idx g = htsrc(m, u, v, q4);
+      if (g == kNone) return kFaceMissing;
+      locface = g;
+      locvert = m.fc(kApex1, g) == opp ? kApex2 : kApex1;
+      continue;
+    }
+
+    // No coordinate negative, some exactly zero: p is on the boundary of the tetrahedron.
+    const bool z1 = bary[0] == 0.0, z2 = bary[1] == 0.0, z3 = bary[2] == 0.0, z4 = bary[3] == 0.0;
+    const int zeros = z1 + z2 + z3 + z4;
+    if (zeros == 1) {  // interior of the face opposite the zero coordinate
+      if (!z4) {
+        const idx g = z1 ? htsrc(m, q2, q3, q4) : z2 ? htsrc(m, q1, q3, q4) : htsrc(m, q1, q2, q4);
+        if (g == kNone) return kFaceMissing;
+        locface = g;
+      }
+      locvert = kLocInFace;
+      return kOk;
+    }
+    if (zeros == 2) {  // interior of an edge
+      if (z4) {
+        locvert = z3 ? 1 : z1 ? 2 : 3;
+        return kOk;
+      }
+      idx g, u2;
+      if (z1 && z2) {
+        g = htsrc(m, q1, q3, q4), u2 = q3;
+      } else if (z2 && z3) {
+        g = htsrc(m, q1, q2, q4), u2 = q1;
+      } else {
+        g = htsrc(m, q1, q2, q4), u2 = q2;
+      }
+      if (g == kNone) return kFaceMissing;
+      locface = g;
+      locvert = edge_code(m, g, u2, q4);
+      return kOk;
+    }
+    if (zeros == 3) {  // on a vertex
+      if (!z1) {
+        locvert = -1;
+      } else if (!z2) {
+        locvert = -2;
+      } else if (!z3) {
+        locvert = -3;
+      } else {
+        const idx g = htsrc(m, q1, q2, q4);
+        if (g == kNone) return kFaceMissing;
+        locface = g;
+        locvert = -vertex_position(m, g, q4);
+      }
+      return kOk;
+    }
+    return kDegenerateTet;  // four zeros: the tetrahedron is too thin to place p
+  }
+}
+
+}  // namespace dv

@@ -1,0 +1,127 @@
+// The whole export of a survey workbook with labels and the triangulated surface (all faces),
+// from opening the workbook to the written DXF, with the time of each step of the progress window.
+// Usage: bench_export [POINTS=10000]
+#include <sys/resource.h>
+
+#include <any>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Process.h"
+#include "dvp/drawing_app.h"
+#include "dvp/forms.h"
+#include "dvp/objects.h"
+#include "dvp/ui.h"
+#include "dvp/workbook_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Passes everything to the scripted view and notes when each step text appears.
+class TimingView : public dvp::ui::View {
+ public:
+  explicit TimingView(std::shared_ptr<dvp::ui::View> inner) : inner_(std::move(inner)) {}
+  std::vector<std::pair<std::string, Clock::time_point>> steps;
+  int MsgBox(const std::string& p, int b, const std::string& t) override {
+    std::cerr << "message: " << t << ": " << p << "\n";
+    return inner_->MsgBox(p, b, t);
+  }
+  std::optional<std::string> InputRange(const std::string& p, const std::string& t) override { return inner_->InputRange(p, t); }
+  bool GetOpenFileName(dvp::ui::OpenFileName& o) override { return inner_->GetOpenFileName(o); }
+  bool ChooseColor(dvp::ui::ChooseColorRecord& c) override { return inner_->ChooseColor(c); }
+  void ShowModal(dvp::ui::Form& f) override { inner_->ShowModal(f); }
+  void ShowModeless(dvp::ui::Form& f) override { inner_->ShowModeless(f); }
+  void Closed(dvp::ui::Form& f) override { inner_->Closed(f); }
+  void ShowPopup(dvp::ui::Form& f, dvp::ui::PopupMenu& m) override { inner_->ShowPopup(f, m); }
+  void Repaint(dvp::ui::Control& c) override {
+    if (c.Owner().Name() == "frmMessage" && c.Name() == "Label1") {
+      std::string s = c.Caption.substr(0, c.Caption.find('\r'));
+      steps.emplace_back(s, Clock::now());
+    }
+    inner_->Repaint(c);
+  }
+  void DoEvents() override { inner_->DoEvents(); }
+  dvp::ui::Point CursorPos() override { return inner_->CursorPos(); }
+  dvp::ui::Point ScreenToClient(const dvp::ui::Control& c, dvp::ui::Point p) override { return inner_->ScreenToClient(c, p); }
+
+ private:
+  std::shared_ptr<dvp::ui::View> inner_;
+};
+
+// CPU time (user + system) in ms.
+double CpuMs(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int points = argc > 1 ? std::atoi(argv[1]) : 10000;
+  fs::path root = fs::temp_directory_path() / ("dv-bench-export-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  setenv("DORVANE_HOME", root.c_str(), 1);
+  fs::path install = root / "drive_c" / "program files" / "Dorvane";
+  fs::create_directories(install);
+  fs::copy_file(DV_ENGINE, install / "dorvane.exe", fs::copy_options::overwrite_existing);
+  fs::path book = root / "survey.xlsx", drawing = root / "survey.dxf";
+  std::string gen = "/usr/bin/python3 '" DV_SOURCE_DIR "/samples/make_survey.py' '" + book.string() + "' " +
+                    std::to_string(points) + " > /dev/null";
+  if (std::system(gen.c_str()) != 0) {
+    std::cerr << "cannot write the workbook (needs python3-openpyxl)\n";
+    return 1;
+  }
+
+  std::ostringstream viewOut;
+  auto scripted = std::make_shared<dvp::ui::ScriptedView>(
+      viewOut, std::vector<std::string>{"click hovGlobe", "menu mnuAll", "click hovPText", "click chkCoords(0)",
+                                        "click chkCoords(2)", "click hovOK2", "answer range B:D", "click hovSet",
+                                        "click hovExport"});
+  auto view = std::make_shared<TimingView>(scripted);
+  auto previous = dvp::ui::SetView(view);
+
+  const double cpu0 = CpuMs(RUSAGE_SELF);
+  auto t0 = Clock::now();
+  auto excel = std::make_shared<dvp::xl::WorkbookApplication>((root / "excel").string());
+  excel->OpenWorkbook(book.string());
+  dvp::RegisterActiveObject("Excel.Application", std::any(std::shared_ptr<dvp::xl::Application>(excel)));
+  auto cad = std::make_shared<dvp::cad::DrawingApplication>();
+  auto doc = cad->OpenDrawing(drawing.string());
+  dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
+  auto tOpened = Clock::now();
+  dv::Process();
+  auto tDone = Clock::now();
+  doc->Save();
+  auto tSaved = Clock::now();
+  dvp::ui::SetView(previous);
+
+  std::printf("export of %d points with ID and Z labels and all faces of the triangulation\n", points);
+  std::printf("  %-48s %8.0f ms\n", "open the workbook and the drawing", Ms(t0, tOpened));
+  Clock::time_point last = tOpened;
+  std::string lastName = "main window, options, data area check";
+  for (const auto& [name, t] : view->steps) {
+    std::printf("  %-48s %8.0f ms\n", lastName.c_str(), Ms(last, t));
+    last = t;
+    lastName = name;
+  }
+  std::printf("  %-48s %8.0f ms\n", (lastName + " (closing)").c_str(), Ms(last, tDone));
+  std::printf("  %-48s %8.0f ms\n", "write the DXF", Ms(tDone, tSaved));
+  std::printf("  %-48s %8.0f ms\n", "total", Ms(t0, tSaved));
+  std::printf("  CPU time of the add-in and the platform (the program not included): %.0f ms\n"
+              "  (wall-clock times grow when other work shares the machine's cores)\n",
+              CpuMs(RUSAGE_SELF) - cpu0);
+  std::printf("  DXF size %.1f MB\n", static_cast<double>(fs::file_size(drawing)) / 1e6);
+  fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,220 @@
+// dorvane-rori export: what a user does in the add-in's windows to bring a point list into a
+// drawing, in one command. The options are set through the same windows (so they are saved as
+// settings), the data area is defined, Export is pressed, and the drawing is written.
+#include <dlfcn.h>
+
+#include <any>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "com_loader.h"
+#include "commands.h"
+#include "drawing_summary.h"
+#include "dvp/drawing_app.h"
+#include "dvp/error.h"
+#include "dvp/files.h"
+#include "dvp/objects.h"
+#include "dvp/ui.h"
+#include "dvp/workbook_app.h"
+#include "export_script.h"
+#include "watching_view.h"
+
+namespace host {
+
+std::string MessageLine(const WatchingView::Message& m) {
+  int icon = m.buttons & 0x70;
+  const char* iconName = icon == dvp::ui::vbInformation ? "information"
+                         : icon == dvp::ui::vbExclamation ? "exclamation"
+                         : icon == dvp::ui::vbQuestion    ? "question"
+                         : icon == dvp::ui::vbCritical    ? "critical"
+                                                          : "none";
+  std::string text;
+  for (std::size_t i = 0; i < m.text.size(); ++i) {
+    if (m.text[i] == '\r' && i + 1 < m.text.size() && m.text[i + 1] == '\n') continue;
+    text.push_back(m.text[i] == '\n' ? ' ' : m.text[i]);
+  }
+  return m.title + " | " + iconName + " | " + text;
+}
+
+}  // namespace host
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExcelProgId = "Excel.Application";
+constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
+
+// The settings the windows will start from, as the add-in itself loads them.
+host::StartSettings ReadStartSettings() {
+  host::StartSettings s;
+  auto reg = host::FindRegistration(kAddinProgId);
+  void* lib = ::dlopen(reg.library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) return s;
+  using ReportFn = const char* (*)();
+  auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneSettingsReport"));
+  if (report) {
+    std::istringstream in(report());
+    std::string line;
+    while (std::getline(in, line)) {
+      auto eq = line.find(" = ");
+      if (eq == std::string::npos) continue;
+      std::string name = line.substr(0, eq), value = line.substr(eq + 3);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      if (name == "AddNewLayer") s.addNewLayer = value == "True";
+      else if (name == "Connect") s.connect = value == "True";
+      else if (name == "TxtOption") s.txtOption = value;
+    }
+  }
+  ::dlclose(lib);   // drops only the reference taken here; the library stays loaded
+  return s;
+}
+
+// The first three adjacent columns that hold numbers (a leading column of whole numbers in a
+// run of four or more is taken for point IDs).
+std::string DefaultRange(const std::shared_ptr<dvp::xl::Worksheet>& sheet) {
+  int rows = sheet->LastUsedRow(), cols = sheet->LastUsedColumn();
+  std::vector<bool> numeric(static_cast<std::size_t>(cols) + 2, false), whole(static_cast<std::size_t>(cols) + 2, true);
+  for (int c = 1; c <= cols; ++c) {
+    for (int r = 1; r <= rows; ++r) {
+      dvp::Value v = sheet->CellValue(r, c);
+      if (!v.isNumber()) continue;
+      numeric[static_cast<std::size_t>(c)] = true;
+      if (v.number() != static_cast<double>(static_cast<long long>(v.number()))) whole[static_cast<std::size_t>(c)] = false;
+    }
+  }
+  for (int c = 1; c + 2 <= cols; ++c) {
+    auto n = [&](int k) { return k <= cols && numeric[static_cast<std::size_t>(k)]; };
+    if (!n(c) || !n(c + 1) || !n(c + 2)) continue;
+    if (n(c + 3) && whole[static_cast<std::size_t>(c)] && !whole[static_cast<std::size_t>(c + 1)]) ++c;
+    return dvp::xl::ColumnLetters(c) + ":" + dvp::xl::ColumnLetters(c + 2);
+  }
+  return "";
+}
+
+struct Session {
+  std::shared_ptr<dvp::ui::View> previousView;
+  bool viewSet = false;
+  ~Session() {
+    dvp::RevokeActiveObject(kExcelProgId);
+    dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
+    if (viewSet) dvp::ui::SetView(previousView);
+  }
+};
+
+int Export(const std::vector<std::string>& args) {
+  host::ExportRequest req;
+  std::string error;
+  if (!host::ParseExportArgs(args, req, error)) {
+    std::cerr << "dorvane-rori export: " << error << "\n";
+    return 2;
+  }
+  fs::path input = fs::absolute(req.input);
+  if (!fs::is_regular_file(input)) {
+    std::cerr << "dorvane-rori export: no such file: " << input.string() << "\n";
+    return 2;
+  }
+  fs::path drawing = fs::absolute(req.drawing);
+  const bool textImport = host::IsTextInput(input.string());
+  const fs::path root = dvp::fs::ExistingUserRoot();
+
+  Session session;
+  // The add-in, created by its programmatic identifier as the spreadsheet side does.
+  std::string detail;
+  std::shared_ptr<dvp::Dispatch> dorvane;
+  try {
+    dorvane = host::CreateObject(kAddinProgId, &detail);
+  } catch (const dvp::PlatformError& e) {
+    std::cerr << "dorvane-rori export: " << e.description() << " " << kAddinProgId << ": " << detail
+              << " (run 'dorvane-rori install' first)\n";
+    return 1;
+  }
+  const host::StartSettings start = ReadStartSettings();
+  const bool layersAfter = req.layers.value_or(start.addNewLayer);
+  if (req.color && !layersAfter) {
+    std::cerr << "dorvane-rori export: --color sets the colour of new layers; new layers are off (add --layers)\n";
+    return 2;
+  }
+  if (req.decimals) {
+    std::string flags = start.txtOption;
+    if (req.labels) host::LabelFlags(*req.labels, flags, error);
+    if (flags.size() < 3 || (flags[1] != '1' && flags[2] != '1')) {
+      std::cerr << "dorvane-rori export: --decimals applies to coordinate labels (add --labels with coords or z)\n";
+      return 2;
+    }
+  }
+
+  // The spreadsheet application with the points, and the drawing open in the CAD application.
+  fs::create_directories(root / "excel");
+  auto excel = std::make_shared<dvp::xl::WorkbookApplication>((root / "excel").string());
+  std::string dataArea;
+  if (textImport) {
+    excel->NewWorkbook();
+    dataArea = input.string();
+  } else {
+    auto book = excel->OpenWorkbook(input.string());
+    dataArea = req.range;
+    if (dataArea.empty()) {
+      dataArea = DefaultRange(book->ActiveSheet());
+      if (dataArea.empty()) {
+        std::cerr << "dorvane-rori export: the active sheet of " << input.filename().string()
+                  << " has no three adjacent columns of numbers; give the data area with --range\n";
+        return 1;
+      }
+    }
+  }
+  dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(excel)));
+  auto cad = std::make_shared<dvp::cad::DrawingApplication>();
+  auto doc = cad->OpenDrawing(drawing.string());
+  const bool existed = fs::exists(drawing);
+  dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
+
+  auto lines = host::ExportScript(req, start, dataArea, textImport);
+  auto scripted = std::make_shared<dvp::ui::ScriptedView>(std::cout, lines);
+  scripted->SetPathResolver([](const std::string& p) { return dvp::fs::NativePath(p); });
+  auto view = std::make_shared<host::WatchingView>(scripted);
+  session.previousView = dvp::ui::SetView(view);
+  session.viewSet = true;
+
+  int status = 0;
+  try {
+    dorvane->Invoke("RunProcess", {});
+  } catch (const dvp::PlatformError& e) {
+    std::cout << "[error] Run-time error " << e.number() << ": " << e.description() << "\n";
+    status = 1;
+  }
+  dorvane.reset();
+
+  if (view->ExportFinished()) {
+    if (!doc->Saved()) doc->Save();
+    std::cout << "Drawing " << (existed ? "updated" : "written") << ": " << drawing.string() << "\n";
+    std::cout << "It holds " << host::DescribeDrawing(host::SummarizeDrawing(drawing)) << "\n";
+  }
+  // Any message the add-in showed means the export was refused or did not do all it was asked.
+  for (const auto& m : view->Messages()) {
+    std::cerr << "dorvane-rori export: " << host::MessageLine(m) << "\n";
+    status = 1;
+  }
+  if (!view->ExportFinished()) {
+    if (view->Messages().empty())
+      std::cerr << "dorvane-rori export: the export did not run (see the lines above)\n";
+    std::cerr << "dorvane-rori export: the drawing was not written\n";
+    status = 1;
+  }
+  if (scripted->Errors() > 0) status = 1;
+  return status;
+}
+
+host::RegisterCommand reg(
+    {"export",
+     "INPUT [--drawing OUT.dxf] [--range ADDRESS] [--tin all|boundary|none] [--labels LIST] [--decimals N] "
+     "[--scale S] [--connect|--no-connect] [--layers|--no-layers] [--color RRGGBB] [--style INDEX] [--size S] "
+     "[--displacement D]  bring the points of a workbook or text file into a DXF drawing, through the add-in's "
+     "windows",
+     Export});
+
+}  // namespace

@@ -1,0 +1,93 @@
+// dorvane-rori uninstall: calls the add-in's StopDorvane, which asks for confirmation and removes
+// the spreadsheet menu and add-in, the registry keys and the installed files, with its log.
+#include <unistd.h>
+
+#include <any>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com_loader.h"
+#include "commands.h"
+#include "dvp/error.h"
+#include "dvp/files.h"
+#include "dvp/objects.h"
+#include "dvp/ui.h"
+#include "dvp/workbook_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExcelProgId = "Excel.Application";
+constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
+
+// The answer to the question: Yes with --yes; otherwise asked on the terminal, or Cancel (the
+// question's default button) when there is no terminal to ask.
+std::string Answer(bool yes) {
+  if (yes) return "Yes";
+  if (!::isatty(STDIN_FILENO)) return "Cancel";
+  std::cout << "Dorvane will be removed from your system. Proceed? [y]es / [n]o / [C]ancel: " << std::flush;
+  std::string line;
+  if (!std::getline(std::cin, line) || line.empty()) return "Cancel";
+  char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
+  return c == 'y' ? "Yes" : c == 'n' ? "No" : "Cancel";
+}
+
+int Uninstall(const std::vector<std::string>& args) {
+  bool yes = false;
+  for (const auto& a : args) {
+    if (a == "--yes" || a == "-y") yes = true;
+    else {
+      std::cerr << "dorvane-rori uninstall: unexpected argument '" << a << "'\n";
+      return 2;
+    }
+  }
+  const fs::path root = dvp::fs::ExistingUserRoot();
+  fs::create_directories(root / "excel");
+  auto excel = std::make_shared<dvp::xl::WorkbookApplication>((root / "excel").string());
+  dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(excel)));
+  struct Revoke {
+    std::shared_ptr<dvp::ui::View> previous;
+    ~Revoke() {
+      dvp::RevokeActiveObject(kExcelProgId);
+      dvp::ui::SetView(previous);
+    }
+  } revoke;
+
+  std::string detail;
+  std::shared_ptr<dvp::Dispatch> dorvane;
+  try {
+    dorvane = host::CreateObject(kAddinProgId, &detail);
+  } catch (const dvp::PlatformError& e) {
+    std::cerr << "dorvane-rori uninstall: " << e.description() << " " << kAddinProgId << ": " << detail << "\n";
+    return 1;
+  }
+  auto view = std::make_shared<dvp::ui::ScriptedView>(
+      std::cout, std::vector<std::string>{"answer message " + Answer(yes)});
+  revoke.previous = dvp::ui::SetView(view);
+  dvp::Value result = dorvane->Invoke("StopDorvane", {});
+  dorvane.reset();
+  if (result.isNumber() && result.number() == 1) {
+    std::cout << "Nothing was removed (not confirmed; 'dorvane-rori uninstall --yes' confirms).\n";
+    return 1;
+  }
+  fs::path log = fs::path(excel->Path()) / "Dorvane-uninstall.log";
+  std::ifstream in(log);
+  if (in) {
+    std::cout << "Log " << log.string() << ":\n" << in.rdbuf();
+  } else {
+    std::cout << "No log was written (" << log.string() << " could not be opened).\n";
+  }
+  return 0;
+}
+
+host::RegisterCommand reg({"uninstall",
+                           "[--yes]  remove the product: spreadsheet menu and add-in, registry keys and installed "
+                           "files (StopDorvane), with its log; --yes confirms",
+                           Uninstall});
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Export requests as the actions a user would take in the windows.
+#include "export_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool IsDecimalText(const std::string& s) {
+  if (s.empty() || std::count(s.begin(), s.end(), '.') > 1) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+bool ParseInt(const std::string& s, int lo, int hi, int& out) {
+  if (s.empty() || s.size() > 6 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  out = std::stoi(s);
+  return out >= lo && out <= hi;
+}
+
+}  // namespace
+
+bool IsTextInput(const std::string& path) {
+  std::string ext = Lower(std::filesystem::path(path).extension().string());
+  return ext == ".txt" || ext == ".prn";
+}
+
+bool LabelFlags(const std::string& list, std::string& flags, std::string& error) {
+  flags = "0000";
+  std::stringstream in(list);
+  std::string word;
+  bool none = false, any = false;
+  while (std::getline(in, word, ',')) {
+    word = Lower(word);
+    word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+    if (word == "ids" || word == "id") flags[0] = '1';
+    else if (word == "coords" || word == "coordinates") flags[1] = '1';
+    else if (word == "z") flags[2] = '1';
+    else if (word == "desc" || word == "description" || word == "descriptions") flags[3] = '1';
+    else if (word == "none") none = true;
+    else {
+      error = "--labels: unknown part '" + word + "' (use ids, coords, z, desc or none)";
+      return false;
+    }
+    any = true;
+  }
+  if (!any) {
+    error = "--labels needs a list (ids, coords, z, desc or none)";
+    return false;
+  }
+  if (none && flags != "0000") {
+    error = "--labels: 'none' cannot be combined with other parts";
+    return false;
+  }
+  if (flags[1] == '1' && flags[2] == '1') {
+    error = "--labels: coords and z exclude each other (coords already include Z)";
+    return false;
+  }
+  return true;
+}
+
+bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std::string& error) {
+  auto value = [&](std::size_t& i, const std::string& name, std::string& out) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return false;
+    }
+    out = args[++i];
+    return true;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string v;
+    if (a == "--drawing") {
+      if (!value(i, a, r.drawing)) return false;
+    } else if (a == "--range") {
+      if (!value(i, a, r.range)) return false;
+    } else if (a == "--tin") {
+      if (!value(i, a, v)) return false;
+      v = Lower(v);
+      if (v != "all" && v != "boundary" && v != "none") {
+        error = "--tin takes all, boundary or none";
+        return false;
+      }
+      r.tin = v;
+    } else if (a == "--labels") {
+      if (!value(i, a, v)) return false;
+      std::string flags;
+      if (!LabelFlags(v, flags, error)) return false;
+      r.labels = v;
+    } else if (a == "--decimals") {
+      int n = 0;
+      if (!value(i, a, v)) return false;
+      if (!ParseInt(v, 0, 9, n)) {
+        error = "--decimals takes one digit, 0 to 9 (what the decimals box accepts)";
+        return false;
+      }
+      r.decimals = n;
+    } else if (a == "--scale" || a == "--size" || a == "--displacement") {
+      if (!value(i, a, v)) return false;
+      if (!IsDecimalText(v)) {
+        error = a + " takes a number of digits with at most one '.' (what the box accepts), not '" + v + "'";
+        return false;
+      }
+      (a == "--scale" ? r.scale : a == "--size" ? r.size : r.displacement) = v;
+    } else if (a == "--connect") {
+      r.connect = true;
+    } else if (a == "--no-connect") {
+      r.connect = false;
+    } else if (a == "--layers") {
+      r.layers = true;
+    } else if (a == "--no-layers") {
+      r.layers = false;
+    } else if (a == "--color") {
+      if (!value(i, a, v)) return false;
+      if (v.size() == 7 && v[0] == '#') v.erase(0, 1);
+      if (v.size() != 6 || !std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+        error = "--color takes RRGGBB in hexadecimal, such as FFFF00";
+        return false;
+      }
+      r.color = v;
+    } else if (a == "--style") {
+      int n = 0;
+      if (!value(i, a, v)) return false;
+      if (!ParseInt(v, 0, 19, n)) {
+        error = "--style takes a point figure 0 to 19";
+        return false;
+      }
+      r.style = n;
+    } else if (!a.empty() && a[0] != '-' && r.input.empty()) {
+      r.input = a;
+    } else {
+      error = "unexpected argument '" + a + "'";
+      return false;
+    }
+  }
+  if (r.input.empty()) {
+    error = "needs the INPUT file (.xlsx, .csv, .txt or .prn)";
+    return false;
+  }
+  if (!r.range.empty() && IsTextInput(r.input)) {
+    error = "--range applies to a workbook; a text file is imported whole";
+    return false;
+  }
+  if (r.drawing.empty()) r.drawing = std::filesystem::path(r.input).replace_extension(".dxf").string();
+  return true;
+}
+
+std::vector<std::string> ExportScript(const ExportRequest& r, const StartSettings& start,
+                                      const std::string& dataArea, bool textImport) {
+  std::vector<std::string> s;
+  s.push_back("# options, as the windows set them");
+  bool layers = start.addNewLayer;
+  if (r.layers && *r.layers != layers) {
+    s.push_back("click chkLayers");
+    layers = *r.layers;
+  }
+  if (r.color) {
+    s.push_back("answer color " + *r.color);
+    s.push_back("click hovColor");
+  }
+  if (r.connect && *r.connect != start.connect) s.push_back("click chkConnect");
+  if (r.scale) {
+    s.push_back("select txtScale");
+    s.push_back("type txtScale " + *r.scale);
+  }
+  if (r.tin) {
+    s.push_back("click hovGlobe");
+    s.push_back(*r.tin == "all" ? "menu mnuAll" : *r.tin == "boundary" ? "menu mnuBound" : "menu mnuNo");
+  }
+  if (r.style || r.size || r.displacement) {
+    s.push_back("click hovPStyle");
+    if (r.style) s.push_back("click Picture1(" + std::to_string(*r.style) + ")");
+    if (r.size) {
+      s.push_back("select txtSize");
+      s.push_back("type txtSize " + *r.size);
+    }
+    if (r.displacement) {
+      s.push_back("select txtInsert");
+      s.push_back("type txtInsert " + *r.displacement);
+    }
+    s.push_back("click hovOK");
+  }
+  if (r.labels || r.decimals) {
+    s.push_back("click hovPText");
+    std::string cur = start.txtOption;
+    if (cur.size() < 4) cur.append(4 - cur.size(), '0');
+    for (char& c : cur) c = c == '1' ? '1' : '0';
+    std::string want = cur, error;
+    if (r.labels) LabelFlags(*r.labels, want, error);
+    // Unticking first: coordinates and Z alone untick each other when ticked.
+    for (int k : {0, 1, 2, 3})
+      if (cur[k] == '1' && want[k] == '0') s.push_back("click chkCoords(" + std::to_string(k) + ")"), cur[k] = '0';
+    for (int k : {0, 1, 2, 3})
+      if (cur[k] == '0' && want[k] == '1') s.push_back("click chkCoords(" + std::to_string(k) + ")"), cur[k] = '1';
+    if (r.decimals) {
+      s.push_back("select txtDecimals");
+      s.push_back("type txtDecimals " + std::to_string(*r.decimals));
+    }
+    s.push_back("click hovOK2");
+  }
+  s.push_back("# the data area");
+  if (textImport) {
+    s.push_back("answer file " + dataArea);
+    s.push_back("click hovFile");
+  } else {
+    s.push_back("answer range " + dataArea);
+    s.push_back("click hovSet");
+  }
+  s.push_back("# export");
+  s.push_back("click hovExport");
+  return s;
+}
+
+}  // namespace host

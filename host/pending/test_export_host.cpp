@@ -1,0 +1,241 @@
+// dorvane-rori export and uninstall end to end: install, then exports from workbooks and text
+// files to DXF through the add-in's windows, checked with an independent reader (ezdxf) and
+// against the triangulation program's own result.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+struct Pt {
+  std::string id;
+  double x, y, z;
+  std::string desc;
+};
+
+Result Shell(const std::string& cmd) {
+  Result r;
+  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// Terrain points on a jittered grid, in projected metres with millimetre precision.
+std::vector<Pt> Terrain(int n) {
+  std::vector<Pt> pts;
+  int cols = static_cast<int>(std::ceil(std::sqrt(n)));
+  unsigned seed = 12345;
+  auto rnd = [&] { seed = seed * 1103515245u + 12345u; return ((seed >> 8) & 0xFFFF) / 65536.0 - 0.5; };
+  for (int i = 0; i < n; ++i) {
+    double x = (i % cols + 0.5 + 0.6 * rnd()) * 4.0, y = (i / cols + 0.5 + 0.6 * rnd()) * 4.0;
+    double z = 100 + 8 * std::sin(x / 40) * std::cos(y / 30) + 0.01 * x + 0.2 * rnd();
+    char id[16];
+    std::snprintf(id, sizeof id, "P%04d", i + 1);
+    pts.push_back({id, std::round((481000 + x) * 1000) / 1000, std::round((5411000 + y) * 1000) / 1000,
+                   std::round(z * 1000) / 1000, i % 7 == 0 ? "kerb" : ""});
+  }
+  return pts;
+}
+
+class ExportHost : public ::testing::Test {
+ protected:
+  fs::path bin, src, root, home, install;
+
+  void SetUp() override {
+    bin = std::getenv("DV_BINARY_DIR");
+    src = std::getenv("DV_SOURCE_DIR");
+    root = fs::temp_directory_path() / ("dv-export-host-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    home = root / "home";
+    Result r = Host("install");
+    ASSERT_EQ(r.status, 0) << r.out;
+    install = home / "drive_c" / "Program Files" / "Dorvane";
+    ASSERT_TRUE(fs::exists(install / "dorvane.exe")) << r.out;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  Result Host(const std::string& args) {
+    return Shell("cd '" + root.string() + "' && DORVANE_HOME='" + home.string() + "' '" +
+                 (bin / "host" / "dorvane-rori").string() + "' " + args + " < /dev/null");
+  }
+  std::string Csv(const std::string& name, const std::vector<Pt>& pts) {
+    std::ofstream o(root / name);
+    o.precision(15);
+    o << "ID,X,Y,Z,Description\n";
+    for (const auto& p : pts) o << p.id << "," << p.x << "," << p.y << "," << p.z << "," << p.desc << "\n";
+    return (root / name).string();
+  }
+  // The program's own answer for these points: its result file, run by hand.
+  fs::path EngineResult(const std::vector<Pt>& pts, int faceOption, double scale = 1) {
+    fs::path dir = root / ("engine-" + std::to_string(faceOption));
+    fs::create_directories(dir);
+    std::ofstream o(dir / "datadvn", std::ios::binary);
+    o.precision(15);
+    o << pts.size() << "," << faceOption << "\r\n";
+    for (const auto& p : pts) o << p.x * scale << "," << p.y * scale << "," << p.z * scale << "\r\n";
+    o.close();
+    Shell("cd '" + dir.string() + "' && '" + (bin / "engine" / "dorvane").string() + "'");
+    return dir / "resdvn";
+  }
+  std::string Check(const fs::path& dxf, const std::string& extra = "") {
+    return Shell("/usr/bin/python3 '" + (src / "tests" / "addin" / "e2e" / "test_export_check_drawing.py").string() +
+                 "' '" + dxf.string() + "' " + extra)
+        .out;
+  }
+  bool InstallClean() {
+    return !fs::exists(install / "datadvn") && !fs::exists(install / "resdvn") && !fs::exists(install / "finished");
+  }
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(ExportHost, TypicalRequestWithAllFacesMatchesTheProgram) {
+  auto pts = Terrain(250);
+  std::string csv = Csv("survey.csv", pts);
+  Result r = Host("export survey.csv --range B:D --tin all --labels ids,coords,desc --decimals 2 --layers "
+                  "--color FFFF00 --style 7 --size 0.5 --displacement 0.25");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "Drawing written: " + (root / "survey.dxf").string())) << r.out;
+  EXPECT_TRUE(Has(r.out, "250 POINT")) << r.out;
+  std::string c = Check(root / "survey.dxf", "--engine '" + EngineResult(pts, 1).string() + "' --texts 2");
+  EXPECT_TRUE(Has(c, "audit 0 0")) << c;
+  EXPECT_TRUE(Has(c, "entities POINT Dorvane1 250")) << c;
+  EXPECT_TRUE(Has(c, "entities TEXT DvText1 286")) << c;   // 250 labels and 36 descriptions
+  EXPECT_TRUE(Has(c, "mesh DvText1 250 ")) << c;
+  EXPECT_TRUE(Has(c, "mesh-faces-match yes")) << c;
+  EXPECT_TRUE(Has(c, "layer Dorvane1 FFFF00")) << c;
+  EXPECT_TRUE(Has(c, "layer DvText1 FFFF00")) << c;
+  EXPECT_TRUE(Has(c, "header PDMODE 34")) << c;
+  EXPECT_TRUE(Has(c, "header PDSIZE 0.5")) << c;
+  char first[128];
+  std::snprintf(first, sizeof first, "text %.6g %.6g P0001  %.15g  %.15g  %.15g", pts[0].x + 0.25, pts[0].y + 0.25,
+                std::round(pts[0].x * 100) / 100, std::round(pts[0].y * 100) / 100, std::round(pts[0].z * 100) / 100);
+  EXPECT_TRUE(Has(c, first)) << first << "\n" << c;
+  EXPECT_TRUE(InstallClean());
+  // The options were saved as settings: a second export into the same drawing uses them and
+  // numbers its layers on.
+  r = Host("export survey.csv --range B:D");
+  ASSERT_EQ(r.status, 0) << r.out;
+  c = Check(root / "survey.dxf");
+  EXPECT_TRUE(Has(c, "entities POINT Dorvane2 250")) << c;
+  EXPECT_TRUE(Has(c, "mesh DvText2 250 ")) << c;
+}
+
+TEST_F(ExportHost, BoundaryFacesAndScale) {
+  auto pts = Terrain(120);
+  Csv("s.csv", pts);
+  Result r = Host("export s.csv --tin boundary --scale 0.5 --labels none --no-layers");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string c = Check(root / "s.dxf", "--engine '" + EngineResult(pts, 0, 0.5).string() + "' --points 1");
+  EXPECT_TRUE(Has(c, "mesh-faces-match yes")) << c;
+  EXPECT_TRUE(Has(c, "entities POINT 0 120")) << c;
+  char first[128];
+  std::snprintf(first, sizeof first, "point %.10g %.10g %.10g", pts[0].x * 0.5, pts[0].y * 0.5, pts[0].z * 0.5);
+  EXPECT_TRUE(Has(c, first)) << first << "\n" << c;
+}
+
+TEST_F(ExportHost, TenThousandPointsDrawnAndOneMoreRefused) {
+  if (std::getenv("DV_SANITIZED")) GTEST_SKIP() << "10000 points with all faces are too slow sanitized";
+  auto pts = Terrain(10001);
+  Csv("big.csv", pts);
+  Result r = Host("export big.csv --tin all --labels none");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.out, "[message] Dorvane | information | Too many points for triangulation")) << r.out;
+  EXPECT_FALSE(Has(r.out, "Waiting for AutoCAD server")) << r.out;
+  EXPECT_FALSE(fs::exists(root / "big.dxf"));
+  pts.pop_back();
+  Csv("big.csv", pts);
+  r = Host("export big.csv --tin all --labels none");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string c = Check(root / "big.dxf", "--engine '" + EngineResult(pts, 1).string() + "'");
+  EXPECT_TRUE(Has(c, "audit 0 0")) << c;
+  EXPECT_TRUE(Has(c, "mesh Dorvane1 10000 ")) << c;   // well over 32767 faces, all read back
+  EXPECT_TRUE(Has(c, "mesh-faces-match yes")) << c;
+}
+
+TEST_F(ExportHost, EngineMessagesAndAProgramThatDies) {
+  std::vector<Pt> plane, dup;
+  for (int i = 0; i < 12; ++i) plane.push_back({"", 10.0 * (i % 4), 10.0 * (i / 4), 5, ""});
+  dup = {{"a", 0, 0, 0, ""}, {"b", 10, 0, 0, ""}, {"c", 0, 10, 0, ""}, {"d", 0, 0, 10, ""}, {"e", 10, 0, 0, ""}};
+  struct Case { std::vector<Pt> pts; const char* line; } cases[] = {
+      {plane, "Cannot calculate triangulation (all points are on a plane)"},
+      {dup, "Cannot calculate triangulation (duplicate points detected)"}};
+  for (const auto& k : cases) {
+    Csv("p.csv", k.pts);
+    fs::remove(root / "p.dxf");
+    Result r = Host("export p.csv --range B:D --tin all");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, std::string("dorvane-rori export: Dorvane | information | ") + k.line)) << r.out;
+    EXPECT_TRUE(Has(r.out, "Drawing written")) << r.out;   // the points are drawn
+    EXPECT_TRUE(InstallClean());
+  }
+  // A program that ends without its marker.
+  std::ofstream(install / "dorvane.exe") << "#!/bin/sh\necho ' 1 2 3' > resdvn\nexit 3\n";
+  fs::permissions(install / "dorvane.exe", fs::perms::owner_all);
+  Csv("t.csv", Terrain(30));
+  Result r = Host("export t.csv --tin all");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "Cannot calculate triangulation (error code: 0 - see Help)")) << r.out;
+  EXPECT_TRUE(InstallClean());
+}
+
+TEST_F(ExportHost, ExistingLayersAreNumberedOnAndTextFilesAreImported) {
+  std::string mk = "import ezdxf\ndoc = ezdxf.new('R2004')\n"
+                   "for n in ['Dorvane1','Dorvane7','OldDorvane5','Dorvane7b','DORVANE9','DvText2']: doc.layers.add(n)\n"
+                   "doc.saveas('" + (root / "old.dxf").string() + "')\n";
+  std::ofstream(root / "mk.py") << mk;
+  ASSERT_EQ(Shell("/usr/bin/python3 '" + (root / "mk.py").string() + "'").status, 0);
+  std::ofstream(root / "pts.txt") << "ID X Y Z Desc\n0001 10.4 19.6 3.5 manhole\n0002 20 20 4\n0003 30 10 5 tree\n";
+  Result r = Host("export pts.txt --drawing old.dxf --tin none --labels ids,coords,desc --decimals 0 --layers "
+                  "--color FF0000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string c = Check(root / "old.dxf", "--texts 10");
+  EXPECT_TRUE(Has(c, "audit 0 0")) << c;
+  EXPECT_TRUE(Has(c, "entities POINT Dorvane8 3")) << c;
+  EXPECT_TRUE(Has(c, "layer Dorvane8 FF0000")) << c;
+  EXPECT_TRUE(Has(c, "layer DvText3 FF0000")) << c;
+  EXPECT_TRUE(Has(c, "0001  10  20  4")) << c;
+  EXPECT_TRUE(Has(c, "manhole")) << c;
+}
+
+TEST_F(ExportHost, UninstallNotConfirmedThenFirstAndSecondRun) {
+  Result r = Host("uninstall");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "Proceed? -> Cancel")) << r.out;
+  EXPECT_TRUE(fs::exists(install / "dorvane.exe"));
+  r = Host("uninstall --yes");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "[message] Uninstall Dorvane | information | Dorvane uninstalled")) << r.out;
+  EXPECT_TRUE(Has(r.out, "deleted dorvane.exe                         OK")) << r.out;
+  EXPECT_TRUE(Has(r.out, "deleted Options key at HKEY_CURRENT_USER    OK")) << r.out;
+  EXPECT_FALSE(fs::exists(install / "dorvane.exe"));
+  r = Host("uninstall --yes");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "deleted Options key at HKEY_CURRENT_USER    failed: lRet= ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "deleted dorvane.exe                         File not found")) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// A workbook: its sheets, the active sheet, its file and whether it has unsaved changes.
+#include <algorithm>
+#include <cctype>
+
+#include "dvp/faults.h"
+#include "xlsx/a1_address.h"
+#include "xlsx/csv_file.h"
+#include "xlsx/workbook_model.h"
+#include "xlsx/xlsx_file.h"
+
+namespace dvp::xl {
+
+FileFormat FormatOfPath(const std::string& path) {
+  std::size_t dot = path.rfind('.');
+  std::size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileFormat::None;
+  std::string ext = path.substr(dot + 1);
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == "xlsx") return FileFormat::Xlsx;
+  if (ext == "csv") return FileFormat::Csv;
+  return FileFormat::None;
+}
+
+std::shared_ptr<FileWorkbook> FileWorkbook::Create(std::string fullName, FileFormat format) {
+  return std::shared_ptr<FileWorkbook>(new FileWorkbook(std::move(fullName), format));
+}
+
+std::string FileWorkbook::Name() const {
+  faults::Check("Workbook.Name");
+  std::size_t slash = fullName_.find_last_of('/');
+  return slash == std::string::npos ? fullName_ : fullName_.substr(slash + 1);
+}
+
+std::string FileWorkbook::FullName() const {
+  faults::Check("Workbook.FullName");
+  return fullName_;
+}
+
+int FileWorkbook::SheetsCount() const {
+  faults::Check("Workbook.SheetsCount");
+  return static_cast<int>(sheets_.size());
+}
+
+std::shared_ptr<Worksheet> FileWorkbook::SheetAt(int index) const {
+  faults::Check("Workbook.SheetsItem");
+  if (index < 1 || index > static_cast<int>(sheets_.size())) ThrowSubscript();
+  return sheets_[static_cast<std::size_t>(index - 1)];
+}
+
+std::shared_ptr<Worksheet> FileWorkbook::SheetNamed(const std::string& name) const {
+  faults::Check("Workbook.SheetsItem");
+  for (const auto& s : sheets_)
+    if (SameSheetName(s->SheetName(), name)) return s;
+  return nullptr;
+}
+
+std::shared_ptr<Worksheet> FileWorkbook::ActiveSheet() const {
+  faults::Check("Workbook.ActiveSheet");
+  if (active_ < 0) return nullptr;
+  return sheets_[static_cast<std::size_t>(active_)];
+}
+
+int FileWorkbook::IndexOf(const Worksheet* sheet) const {
+  for (std::size_t i = 0; i < sheets_.size(); ++i)
+    if (sheets_[i].get() == sheet) return static_cast<int>(i);
+  return -1;
+}
+
+void FileWorkbook::Activate(const std::shared_ptr<Worksheet>& sheet) {
+  faults::Check("Worksheet.Activate");
+  int i = IndexOf(sheet.get());
+  if (i < 0) ThrowSubscript();
+  active_ = i;
+}
+
+void FileWorkbook::SetActiveIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(sheets_.size())) index = sheets_.empty() ? -1 : 0;
+  active_ = index;
+}
+
+std::shared_ptr<GridSheet> FileWorkbook::AppendSheet(const std::string& name) {
+  auto sheet = std::make_shared<GridSheet>(std::static_pointer_cast<FileWorkbook>(shared_from_this()), name);
+  sheets_.push_back(sheet);
+  if (active_ < 0) active_ = 0;
+  return sheet;
+}
+
+std::shared_ptr<Worksheet> FileWorkbook::AddSheetAfter(const std::shared_ptr<Worksheet>& after) {
+  faults::Check("Workbook.SheetsAdd");
+  int at = static_cast<int>(sheets_.size());          // no sheet given: after the last one
+  if (after) {
+    int i = IndexOf(after.get());
+    if (i < 0) ThrowSubscript();
+    at = i + 1;
+  }
+  // "SheetN" with the first N not yet taken, counting on from the number of sheets.
+  std::string name;
+  for (int n = static_cast<int>(sheets_.size()) + 1;; ++n) {
+    name = "Sheet" + std::to_string(n);
+    bool taken = std::any_of(sheets_.begin(), sheets_.end(),
+                             [&](const auto& s) { return SameSheetName(s->SheetName(), name); });
+    if (!taken) break;
+  }
+  auto sheet = std::make_shared<GridSheet>(std::static_pointer_cast<FileWorkbook>(shared_from_this()), name);
+  sheets_.insert(sheets_.begin() + at, sheet);
+  active_ = at;
+  changed_ = true;
+  return sheet;
+}
+
+bool FileWorkbook::Saved() const {
+  faults::Check("Workbook.Saved");
+  return !changed_;
+}
+
+void FileWorkbook::WriteTo(const std::string& path, FileFormat format) {
+  if (format == FileFormat::Xlsx) {
+    WriteXlsx(*this, path);
+  } else if (format == FileFormat::Csv) {
+    if (sheets_.size() != 1)
+      throw PlatformError("A .csv file holds one sheet; save this workbook of " +
+                              std::to_string(sheets_.size()) + " sheets as an .xlsx file",
+                          kErrApplicationDefined);
+    WriteCsv(*sheets_.front(), path);
+  } else {
+    throw PlatformError("Cannot save '" + path + "': workbooks are saved as .xlsx or .csv files",
+                        kErrApplicationDefined);
+  }
+}
+
+void FileWorkbook::Save() {
+  faults::Check("Workbook.Save");
+  if (format_ == FileFormat::None)
+    throw PlatformError("'" + fullName_ + "' has no file yet; save it with SaveAs", kErrApplicationDefined);
+  WriteTo(fullName_, format_);
+  changed_ = false;
+}
+
+void FileWorkbook::SaveAs(const std::string& path) {
+  faults::Check("Workbook.SaveAs");
+  FileFormat format = FormatOfPath(path);
+  WriteTo(path, format);
+  fullName_ = path;
+  format_ = format;
+  changed_ = false;
+}
+
+}  // namespace dvp::xl

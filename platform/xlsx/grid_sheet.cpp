@@ -1,0 +1,82 @@
+// A worksheet of sparse cells: only cells that hold a value take memory.
+#include "xlsx/workbook_model.h"
+
+#include "dvp/faults.h"
+#include "xlsx/a1_address.h"
+
+namespace dvp::xl {
+
+GridSheet::GridSheet(std::weak_ptr<FileWorkbook> book, std::string name)
+    : book_(std::move(book)), name_(std::move(name)) {}
+
+std::string GridSheet::Name() const {
+  faults::Check("Worksheet.Name");
+  return name_;
+}
+
+std::shared_ptr<Workbook> GridSheet::Parent() const {
+  faults::Check("Worksheet.Parent");
+  return book_.lock();
+}
+
+Value GridSheet::CellValue(int row, int col) const {
+  if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) ThrowOutsideSheet();
+  auto it = cells_.find(CellKey(row, col));
+  return it == cells_.end() ? Value() : it->second;
+}
+
+bool GridSheet::Store(int row, int col, const Value& v) {
+  if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) ThrowOutsideSheet();
+  std::uint64_t key = CellKey(row, col);
+  // An empty text clears the cell, as typing nothing into it does.
+  bool blank = v.isEmpty() || (v.isText() && v.text().empty());
+  auto it = cells_.find(key);
+  if (blank) {
+    if (it == cells_.end()) return false;
+    cells_.erase(it);
+    if (--cellsPerColumn_[col] == 0) cellsPerColumn_.erase(col);
+    return true;
+  }
+  if (it == cells_.end()) {
+    cells_.emplace(key, v);
+    ++cellsPerColumn_[col];
+    return true;
+  }
+  if (it->second == v) return false;
+  it->second = v;
+  return true;
+}
+
+void GridSheet::SetCellValue(int row, int col, const Value& v) {
+  if (Store(row, col, v))
+    if (auto book = book_.lock()) book->MarkChanged();
+}
+
+void GridSheet::Load(int row, int col, const Value& v) { Store(row, col, v); }
+
+void GridSheet::Select(const Range& r) {
+  if (r.Sheet().get() != this) ThrowOutsideSheet();
+  sel_[0] = r.FirstRow();
+  sel_[1] = r.FirstColumn();
+  sel_[2] = r.LastRow();
+  sel_[3] = r.LastColumn();
+  if (auto book = book_.lock()) book->Activate(std::static_pointer_cast<Worksheet>(shared_from_this()));
+}
+
+std::optional<Range> GridSheet::Selection() const {
+  faults::Check("Worksheet.Selection");
+  auto self = std::const_pointer_cast<Worksheet>(shared_from_this());
+  return Range(self, sel_[0], sel_[1], sel_[2], sel_[3]);
+}
+
+int GridSheet::LastUsedRow() const {
+  faults::Check("Worksheet.UsedRange");
+  return cells_.empty() ? 0 : KeyRow(cells_.rbegin()->first);
+}
+
+int GridSheet::LastUsedColumn() const {
+  faults::Check("Worksheet.UsedRange");
+  return cellsPerColumn_.empty() ? 0 : cellsPerColumn_.rbegin()->first;
+}
+
+}  // namespace dvp::xl

@@ -1,0 +1,98 @@
+#pragma once
+// The in-memory workbook: worksheets of sparse cells, the active sheet, each sheet's selection,
+// the file the workbook belongs to and whether it has changes not yet written there.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvp/spreadsheet.h"
+
+namespace dvp::xl {
+
+class FileWorkbook;
+
+class GridSheet final : public Worksheet {
+ public:
+  GridSheet(std::weak_ptr<FileWorkbook> book, std::string name);
+
+  std::string Name() const override;
+  std::shared_ptr<Workbook> Parent() const override;
+  Value CellValue(int row, int col) const override;
+  void SetCellValue(int row, int col, const Value& v) override;
+  void Select(const Range& r) override;
+  std::optional<Range> Selection() const override;
+  int LastUsedRow() const override;
+  int LastUsedColumn() const override;
+
+  // Cells in row order, then column order; the key is CellKey(row, col).
+  static std::uint64_t CellKey(int row, int col) {
+    return (static_cast<std::uint64_t>(row) << 16) | static_cast<std::uint64_t>(col);
+  }
+  static int KeyRow(std::uint64_t key) { return static_cast<int>(key >> 16); }
+  static int KeyColumn(std::uint64_t key) { return static_cast<int>(key & 0xFFFF); }
+  const std::map<std::uint64_t, Value>& Grid() const { return cells_; }
+
+  const std::string& SheetName() const { return name_; }   // Name() without the automation call
+
+  // Stores a value as a file reader does: no change of the workbook is recorded.
+  void Load(int row, int col, const Value& v);
+
+ private:
+  // Returns whether the cell changed.
+  bool Store(int row, int col, const Value& v);
+
+  std::weak_ptr<FileWorkbook> book_;
+  std::string name_;
+  std::map<std::uint64_t, Value> cells_;
+  std::map<int, int> cellsPerColumn_;           // for the last used column
+  int sel_[4] = {1, 1, 1, 1};                   // the selection, A1 at first
+};
+
+// How a workbook's file is written by Save.
+enum class FileFormat { None, Xlsx, Csv };
+
+class FileWorkbook final : public Workbook {
+ public:
+  // A workbook without sheets; `fullName` is its file's path (or a bare name when it has none).
+  static std::shared_ptr<FileWorkbook> Create(std::string fullName, FileFormat format);
+
+  std::string Name() const override;
+  std::string FullName() const override;
+  int SheetsCount() const override;
+  std::shared_ptr<Worksheet> SheetAt(int index) const override;
+  std::shared_ptr<Worksheet> SheetNamed(const std::string& name) const override;
+  std::shared_ptr<Worksheet> ActiveSheet() const override;
+  void Activate(const std::shared_ptr<Worksheet>& sheet) override;
+  std::shared_ptr<Worksheet> AddSheetAfter(const std::shared_ptr<Worksheet>& after) override;
+  bool Saved() const override;
+  void Save() override;
+  void SaveAs(const std::string& path) override;
+
+  // For readers, writers and the application (no automation call behind them).
+  const std::string& FilePath() const { return fullName_; }
+  FileFormat Format() const { return format_; }
+  std::shared_ptr<GridSheet> AppendSheet(const std::string& name);   // no change recorded
+  const std::vector<std::shared_ptr<GridSheet>>& Sheets() const { return sheets_; }
+  int ActiveIndex() const { return active_; }                        // 0-based, -1 when none
+  void SetActiveIndex(int index);
+  void MarkChanged() { changed_ = true; }
+  void MarkSaved() { changed_ = false; }
+
+ private:
+  FileWorkbook(std::string fullName, FileFormat format) : fullName_(std::move(fullName)), format_(format) {}
+  int IndexOf(const Worksheet* sheet) const;   // -1 when not a sheet of this workbook
+  void WriteTo(const std::string& path, FileFormat format);
+
+  std::string fullName_;
+  FileFormat format_;
+  std::vector<std::shared_ptr<GridSheet>> sheets_;
+  int active_ = -1;
+  bool changed_ = false;
+};
+
+// The file format that a path's extension names (.xlsx, .csv; without regard to case).
+FileFormat FormatOfPath(const std::string& path);
+
+}  // namespace dvp::xl

@@ -1,0 +1,132 @@
+#pragma once
+// Fixture for the export's tests: a per-test root with an installation folder, a recording view,
+// the fake CAD application registered as the running one, and a fake triangulation program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FakeCad.h"
+#include "core/MainMod.h"
+#include "data/PointTable.h"
+#include "dvp/files.h"
+#include "dvp/forms.h"
+#include "dvp/objects.h"
+#include "dvp/ui.h"
+#include "export/ACADMod.h"
+#include "export/Triangulation.h"
+
+namespace fake {
+
+// Records message boxes and repainted step texts; answers message boxes with queued answers.
+class RecordingView : public dvp::ui::View {
+ public:
+  struct Message { std::string text; int buttons; std::string title; };
+  std::vector<Message> messages;
+  std::vector<std::string> steps;       // Label1 texts as repainted
+  std::vector<double> progress;         // progress bar values as set
+  std::vector<int> answers;             // answers for the next message boxes (default OK)
+  int modeless = 0, closed = 0;
+
+  int MsgBox(const std::string& p, int b, const std::string& t) override {
+    messages.push_back({p, b, t});
+    if (!answers.empty()) { int a = answers.front(); answers.erase(answers.begin()); return a; }
+    return dvp::ui::vbOK;
+  }
+  std::optional<std::string> InputRange(const std::string&, const std::string&) override { return std::nullopt; }
+  bool GetOpenFileName(dvp::ui::OpenFileName&) override { return false; }
+  bool ChooseColor(dvp::ui::ChooseColorRecord&) override { return false; }
+  void ShowModal(dvp::ui::Form& f) override { f.MarkShown(false); }
+  void ShowModeless(dvp::ui::Form& f) override { ++modeless; f.MarkShown(true); }
+  void Closed(dvp::ui::Form& f) override { ++closed; f.MarkShown(false); }
+  void ShowPopup(dvp::ui::Form&, dvp::ui::PopupMenu&) override {}
+  void Repaint(dvp::ui::Control& c) override {
+    if (c.Kind() == "Label") steps.push_back(c.Caption);
+    if (auto* bar = dynamic_cast<dvp::ui::ProgressBar*>(&c)) progress.push_back(bar->Value());
+  }
+  void DoEvents() override {}
+  dvp::ui::Point CursorPos() override { return {}; }
+  dvp::ui::Point ScreenToClient(const dvp::ui::Control&, dvp::ui::Point p) override { return p; }
+};
+
+class ExportTest : public ::testing::Test {
+ protected:
+  std::filesystem::path root, install;
+  std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
+  std::shared_ptr<CadState> cad = std::make_shared<CadState>();
+  std::shared_ptr<dvp::ui::View> oldView;
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = std::filesystem::temp_directory_path() /
+           ("dv-export-" + std::to_string(::getpid()) + "-" + info->name());
+    std::filesystem::remove_all(root);
+    setenv("DORVANE_HOME", root.c_str(), 1);
+    dv::InstallFolder = "c:\\program files\\Dorvane";
+    install = dvp::fs::NativePath(dv::InstallFolder);
+    std::filesystem::create_directories(install);
+    oldView = dvp::ui::SetView(view);
+    dvp::RegisterActiveObject(dvp::cad::kApplicationProgId,
+                              std::shared_ptr<dvp::cad::Application>(std::make_shared<Application>(cad)));
+    dv::AddNewLayer = true; dv::Delaunay = "001"; dv::LayerColor = 65535; dv::PDMode = 0; dv::PDSurround = 0;
+    dv::PDSize = "1.0"; dv::TxtInsert = "1.0"; dv::TxtOption = "0000"; dv::NumDecimals = 2;
+    dv::AutoScale = "1.00"; dv::Connect = false;
+    dv::ClearPointTable();
+    dv::ShrinkTriangles();
+    dv::EngineTimeLimit = std::chrono::seconds(20);
+    dv::IdleTimeLimit = std::chrono::seconds(20);
+  }
+  void TearDown() override {
+    dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
+    dvp::RevokeClassFactory(dvp::cad::kApplicationClassId);
+    dvp::ui::SetView(oldView);
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(root);
+  }
+
+  void SetPoints(const std::vector<dv::PointRecord>& pts) {
+    dv::Points.assign(1, {});
+    dv::Points.insert(dv::Points.end(), pts.begin(), pts.end());
+    dv::PointCount = static_cast<std::int32_t>(pts.size());
+  }
+  // A triangulation program that keeps a copy of its input and answers with `result`, then
+  // writes the marker (unless `marker` is false), after `delay` seconds.
+  void FakeEngine(const std::string& result, bool marker = true, double delay = 0) {
+    std::ofstream r(install / "canned-result", std::ios::binary);
+    r << result;
+    r.close();
+    std::ofstream s(install / "dorvane.exe");
+    s << "#!/bin/sh\n";
+    if (delay > 0) s << "sleep " << delay << "\n";
+    s << "cp datadvn input-seen\ncp canned-result resdvn\n";
+    if (marker) s << "printf '\\r\\n' > finished\n";
+    s.close();
+    std::filesystem::permissions(install / "dorvane.exe", std::filesystem::perms::owner_all);
+  }
+  std::string InputSeen() {
+    std::ifstream i(install / "input-seen", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(i), {});
+  }
+  bool ExchangeFilesGone() {
+    return !std::filesystem::exists(install / "datadvn") && !std::filesystem::exists(install / "resdvn") &&
+           !std::filesystem::exists(install / "finished");
+  }
+  std::vector<const Recorded*> Entities(const std::string& kind) {
+    std::vector<const Recorded*> out;
+    for (const auto& e : cad->entities) if (e.kind == kind) out.push_back(&e);
+    return out;
+  }
+  bool Called(const std::string& call) {
+    return std::find(cad->calls.begin(), cad->calls.end(), call) != cad->calls.end();
+  }
+  std::vector<std::string> MessageTexts() {
+    std::vector<std::string> out;
+    for (const auto& m : view->messages) out.push_back(m.text);
+    return out;
+  }
+};
+
+}  // namespace fake

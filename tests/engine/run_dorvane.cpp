@@ -1,0 +1,66 @@
+#include "run_dorvane.hpp"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace dv::test {
+
+namespace {
+
+std::string binary() {
+  if (const char* dir = std::getenv("DV_BINARY_DIR")) return std::string(dir) + "/engine/dorvane";
+  return DV_DORVANE_PATH;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+Run run_dorvane(const std::optional<std::string>& datadvn, const std::string& stale_resdvn) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp ? tmp : "/tmp") + "/dorvane-test-XXXXXX";
+  if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot create a scratch folder");
+  Run r;
+  r.dir = templ;
+  if (datadvn) write_file(r.dir + "/datadvn", *datadvn);
+  if (!stale_resdvn.empty()) write_file(r.dir + "/resdvn", stale_resdvn);
+  const std::string program = binary();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(r.dir.c_str()) != 0) ::_exit(127);
+    ::execl(program.c_str(), "dorvane", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.max_rss_kb = usage.ru_maxrss;
+  r.resdvn = read_file(r.dir + "/resdvn");
+  r.finished = read_file(r.dir + "/finished");
+  for (const auto& entry : std::filesystem::directory_iterator(r.dir)) r.files.push_back(entry.path().filename());
+  std::sort(r.files.begin(), r.files.end());
+  std::filesystem::remove_all(r.dir);
+  return r;
+}
+
+}  // namespace dv::test
