@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
 #include "drawing_summary.h"
@@ -46,7 +47,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExcelProgId = "Excel.Application";
 constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
 
 // The settings the windows will start from, as the add-in itself loads them.
@@ -100,7 +100,7 @@ struct Session {
   std::shared_ptr<dvp::ui::View> previousView;
   bool viewSet = false;
   ~Session() {
-    dvp::RevokeActiveObject(kExcelProgId);
+    dvp::RevokeActiveObject(host::kExcelProgId);
     dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
     if (viewSet) dvp::ui::SetView(previousView);
   }
@@ -149,8 +149,7 @@ int Export(const std::vector<std::string>& args) {
   }
 
   // The spreadsheet application with the points, and the drawing open in the CAD application.
-  fs::create_directories(root / "excel");
-  auto excel = std::make_shared<dvp::xl::WorkbookApplication>((root / "excel").string());
+  auto excel = host::StartSpreadsheet(root);
   std::string dataArea;
   if (textImport) {
     excel->NewWorkbook();
@@ -167,7 +166,7 @@ int Export(const std::vector<std::string>& args) {
       }
     }
   }
-  dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(excel)));
+  host::RegisterSpreadsheet(excel);
   auto cad = std::make_shared<dvp::cad::DrawingApplication>();
   auto doc = cad->OpenDrawing(drawing.string());
   const bool existed = fs::exists(drawing);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
 #include "dvp/drawing_app.h"
@@ -21,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExcelProgId = "Excel.Application";
 constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
 
 struct RunOptions {
@@ -62,7 +62,7 @@ struct Session {
   std::shared_ptr<dvp::ui::View> previousView;
   bool viewSet = false;
   ~Session() {
-    dvp::RevokeActiveObject(kExcelProgId);
+    dvp::RevokeActiveObject(host::kExcelProgId);
     dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
     dvp::RevokeClassFactory(dvp::cad::kApplicationClassId);
     if (viewSet) dvp::ui::SetView(previousView);
@@ -113,11 +113,9 @@ int Run(const std::vector<std::string>& args) {
   Session session;
   std::shared_ptr<dvp::xl::Workbook> book;
   if (!o.noSpreadsheet) {
-    const fs::path folder = dvp::fs::UserRoot() / "excel";
-    fs::create_directories(folder);
-    auto excel = std::make_shared<dvp::xl::WorkbookApplication>(folder.string());
+    auto excel = host::StartSpreadsheet(dvp::fs::UserRoot());
     if (!o.workbook.empty()) book = excel->OpenWorkbook(o.workbook);
-    dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(excel)));
+    host::RegisterSpreadsheet(excel);
   } else if (!o.workbook.empty()) {
     std::cerr << "dorvane-rori run: --no-spreadsheet opens no workbook; " << o.workbook << " is left alone\n";
   }

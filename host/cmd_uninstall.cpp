@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
 #include "dvp/error.h"
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExcelProgId = "Excel.Application";
 constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
 
 // The answer to the question: Yes with --yes; otherwise asked on the terminal, or Cancel (the
@@ -47,13 +47,12 @@ int Uninstall(const std::vector<std::string>& args) {
     }
   }
   const fs::path root = dvp::fs::ExistingUserRoot();
-  fs::create_directories(root / "excel");
-  auto excel = std::make_shared<dvp::xl::WorkbookApplication>((root / "excel").string());
-  dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(excel)));
+  auto excel = host::StartSpreadsheet(root);
+  host::RegisterSpreadsheet(excel);
   struct Revoke {
     std::shared_ptr<dvp::ui::View> previous;
     ~Revoke() {
-      dvp::RevokeActiveObject(kExcelProgId);
+      dvp::RevokeActiveObject(host::kExcelProgId);
       dvp::ui::SetView(previous);
     }
   } revoke;

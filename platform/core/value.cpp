@@ -2,8 +2,8 @@
 #include "dvp/value.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <system_error>
 #include <string>
 
 #include "dvp/error.h"
@@ -13,9 +13,10 @@ namespace dvp {
 std::string FormatNumber(double v) {
   if (v == 0) return "0";
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+  // At most 15 significant digits, no trailing zeros; "." whatever the process locale.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);   // at most 15 significant digits, no trailing zeros
-  std::string s = buf;
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  std::string s(buf, res.ptr);
   // Exponent form as the spreadsheet writes it: 1E+20, 1.5E-07.
   if (auto e = s.find('e'); e != std::string::npos) {
     std::string mant = s.substr(0, e);
@@ -49,9 +50,13 @@ double ToDouble(const Value& v) {
       std::size_t e = t.find_last_not_of(" \t");
       if (b == std::string::npos) break;
       std::string core = t.substr(b, e - b + 1);
-      char* end = nullptr;
-      double d = std::strtod(core.c_str(), &end);
-      if (end && *end == '\0' && std::isfinite(d)) return d;
+      // A plain decimal number only (no hexadecimal, no "inf"), whatever the process locale.
+      const char* first = core.c_str();
+      const char* last = first + core.size();
+      if (*first == '+') ++first;
+      double d = 0;
+      auto res = std::from_chars(first, last, d, std::chars_format::general);
+      if (res.ec == std::errc() && res.ptr == last && std::isfinite(d)) return d;
       break;
     }
   }

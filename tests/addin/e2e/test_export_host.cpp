@@ -193,8 +193,11 @@ TEST_F(ExportHost, EngineMessagesAndAProgramThatDies) {
     EXPECT_TRUE(InstallClean());
   }
   // A program that ends without its marker.
-  std::ofstream(install / "dorvane.exe") << "#!/bin/sh\necho ' 1 2 3' > resdvn\nexit 3\n";
-  fs::permissions(install / "dorvane.exe", fs::perms::owner_all);
+  // Replaced by a rename: the engine of the previous case may still be ending, and a program
+  // file that is running cannot be opened for writing.
+  std::ofstream(install / "dorvane.exe.new") << "#!/bin/sh\necho ' 1 2 3' > resdvn\nexit 3\n";
+  fs::permissions(install / "dorvane.exe.new", fs::perms::owner_all);
+  fs::rename(install / "dorvane.exe.new", install / "dorvane.exe");
   Csv("t.csv", Terrain(30));
   Result r = Host("export t.csv --tin all");
   EXPECT_EQ(r.status, 1) << r.out;

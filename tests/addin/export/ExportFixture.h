@@ -98,13 +98,16 @@ class ExportTest : public ::testing::Test {
     std::ofstream r(install / "canned-result", std::ios::binary);
     r << result;
     r.close();
-    std::ofstream s(install / "dorvane.exe");
+    // Written beside and renamed into place: a previous stand-in may still be ending, and a
+    // program file that is running cannot be opened for writing.
+    std::ofstream s(install / "dorvane.exe.new");
     s << "#!/bin/sh\n";
     if (delay > 0) s << "sleep " << delay << "\n";
     s << "cp datadvn input-seen\ncp canned-result resdvn\n";
     if (marker) s << "printf '\\r\\n' > finished\n";
     s.close();
-    std::filesystem::permissions(install / "dorvane.exe", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(install / "dorvane.exe.new", std::filesystem::perms::owner_all);
+    std::filesystem::rename(install / "dorvane.exe.new", install / "dorvane.exe");
   }
   std::string InputSeen() {
     std::ifstream i(install / "input-seen", std::ios::binary);

@@ -1,0 +1,33 @@
+#include "spreadsheet_host.h"
+
+#include <any>
+
+#include "dvp/objects.h"
+#include "install_steps.h"
+
+namespace host {
+
+std::shared_ptr<dvp::xl::WorkbookApplication> StartSpreadsheet(const std::filesystem::path& root) {
+  const std::filesystem::path folder = root / "excel";
+  std::filesystem::create_directories(folder);
+  return std::make_shared<dvp::xl::WorkbookApplication>(folder.string());
+}
+
+void RegisterSpreadsheet(const std::shared_ptr<dvp::xl::WorkbookApplication>& app) {
+  dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(app)));
+}
+
+namespace {
+
+// The installer puts the product's add-in workbook into the spreadsheet application's add-ins,
+// installed, and its menu into the worksheet menu bar; the uninstall takes both out again.
+RegisterInstallStep reg("spreadsheet add-in and menu", [](const InstallContext& c) {
+  auto app = StartSpreadsheet(c.root);
+  app->AddAddIn(kAddinWorkbook, true);
+  app->AddMenuControl(1, kProductMenu);
+  c.out << "spreadsheet: add-in " << kAddinWorkbook << " installed, menu \"" << kProductMenu
+        << "\" in " << app->Path() << "\n";
+});
+
+}  // namespace
+}  // namespace host

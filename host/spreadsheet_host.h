@@ -1,0 +1,20 @@
+#pragma once
+// The spreadsheet application the host stands for: one per per-user root, whose own folder
+// (<root>/excel) keeps its add-ins list, its menu and the uninstall log.
+#include <filesystem>
+#include <memory>
+
+#include "dvp/workbook_app.h"
+
+namespace host {
+
+inline constexpr const char* kExcelProgId = "Excel.Application";
+inline constexpr const char* kAddinWorkbook = "dorvane2004p.xla";
+inline constexpr const char* kProductMenu = "&Dorvane Rori";
+
+// Starts the application on the folder of `root` (created when missing).
+std::shared_ptr<dvp::xl::WorkbookApplication> StartSpreadsheet(const std::filesystem::path& root);
+// Registers it as the running spreadsheet application, so that the add-in can attach to it.
+void RegisterSpreadsheet(const std::shared_ptr<dvp::xl::WorkbookApplication>& app);
+
+}  // namespace host
