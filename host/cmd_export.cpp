@@ -47,12 +47,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
 
 // The settings the windows will start from, as the add-in itself loads them.
 host::StartSettings ReadStartSettings() {
   host::StartSettings s;
-  auto reg = host::FindRegistration(kAddinProgId);
+  auto reg = host::FindRegistration(host::kAddinProgId);
   void* lib = ::dlopen(reg.library.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!lib) return s;
   using ReportFn = const char* (*)();
@@ -124,15 +123,8 @@ int Export(const std::vector<std::string>& args) {
 
   Session session;
   // The add-in, created by its programmatic identifier as the spreadsheet side does.
-  std::string detail;
-  std::shared_ptr<dvp::Dispatch> dorvane;
-  try {
-    dorvane = host::CreateObject(kAddinProgId, &detail);
-  } catch (const dvp::PlatformError& e) {
-    std::cerr << "dorvane-rori export: " << e.description() << " " << kAddinProgId << ": " << detail
-              << " (run 'dorvane-rori install' first)\n";
-    return 1;
-  }
+  std::shared_ptr<dvp::Dispatch> dorvane = host::CreateAddin("export", std::cerr);
+  if (!dorvane) return 1;
   const host::StartSettings start = ReadStartSettings();
   const bool layersAfter = req.layers.value_or(start.addNewLayer);
   if (req.color && !layersAfter) {
@@ -179,13 +171,7 @@ int Export(const std::vector<std::string>& args) {
   session.previousView = dvp::ui::SetView(view);
   session.viewSet = true;
 
-  int status = 0;
-  try {
-    dorvane->Invoke("RunProcess", {});
-  } catch (const dvp::PlatformError& e) {
-    std::cout << "[error] Run-time error " << e.number() << ": " << e.description() << "\n";
-    status = 1;
-  }
+  int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   dorvane.reset();
 
   if (view->ExportFinished()) {

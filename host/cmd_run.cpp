@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
 
 struct RunOptions {
   std::string workbook, drawing, script;
@@ -135,22 +134,9 @@ int Run(const std::vector<std::string>& args) {
   session.previousView = dvp::ui::SetView(view);
   session.viewSet = true;
 
-  std::string detail;
-  std::shared_ptr<dvp::Dispatch> dorvane;
-  try {
-    dorvane = host::CreateObject(kAddinProgId, &detail);
-  } catch (const dvp::PlatformError& e) {
-    std::cerr << "dorvane-rori run: " << e.description() << " " << kAddinProgId << ": " << detail << "\n";
-    return 1;
-  }
-  int status = 0;
-  try {
-    dorvane->Invoke("RunProcess", {});
-  } catch (const dvp::PlatformError& e) {
-    // What the automation client reports for an error that leaves the add-in.
-    std::cout << "[error] Run-time error " << e.number() << ": " << e.description() << "\n";
-    status = 1;
-  }
+  std::shared_ptr<dvp::Dispatch> dorvane = host::CreateAddin("run", std::cerr);
+  if (!dorvane) return 1;
+  int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   dorvane.reset();
   SaveChanges(book, o, doc);
   if (view->Remaining() > 0)

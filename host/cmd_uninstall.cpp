@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAddinProgId = "Dorvane2004P.Dorvane";
 
 // The answer to the question: Yes with --yes; otherwise asked on the terminal, or Cancel (the
 // question's default button) when there is no terminal to ask.
@@ -57,14 +56,8 @@ int Uninstall(const std::vector<std::string>& args) {
     }
   } revoke;
 
-  std::string detail;
-  std::shared_ptr<dvp::Dispatch> dorvane;
-  try {
-    dorvane = host::CreateObject(kAddinProgId, &detail);
-  } catch (const dvp::PlatformError& e) {
-    std::cerr << "dorvane-rori uninstall: " << e.description() << " " << kAddinProgId << ": " << detail << "\n";
-    return 1;
-  }
+  std::shared_ptr<dvp::Dispatch> dorvane = host::CreateAddin("uninstall", std::cerr);
+  if (!dorvane) return 1;
   auto view = std::make_shared<dvp::ui::ScriptedView>(
       std::cout, std::vector<std::string>{"answer message " + Answer(yes)});
   revoke.previous = dvp::ui::SetView(view);

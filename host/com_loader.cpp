@@ -107,4 +107,27 @@ std::shared_ptr<dvp::Dispatch> CreateObject(const std::string& progId, std::stri
 void RegisterServer(const std::filesystem::path& library) { CallRegistration(library, "DllRegisterServer"); }
 void UnregisterServer(const std::filesystem::path& library) { CallRegistration(library, "DllUnregisterServer"); }
 
+std::shared_ptr<dvp::Dispatch> CreateAddin(const std::string& command, std::ostream& err) {
+  std::string detail;
+  try {
+    return CreateObject(kAddinProgId, &detail);
+  } catch (const dvp::PlatformError& e) {
+    err << "dorvane-rori " << command << ": " << e.description() << " " << kAddinProgId << ": "
+        << detail << " (run 'dorvane-rori install' first)\n";
+    return nullptr;
+  }
+}
+
+bool CallMethod(dvp::Dispatch& object, const std::string& method, std::ostream& out,
+                dvp::Value* result) {
+  try {
+    dvp::Value v = object.Invoke(method, {});
+    if (result) *result = v;
+    return true;
+  } catch (const dvp::PlatformError& e) {
+    out << "[error] Run-time error " << e.number() << ": " << e.description() << "\n";
+    return false;
+  }
+}
+
 }  // namespace host
