@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "session.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
@@ -95,16 +96,6 @@ std::string DefaultRange(const std::shared_ptr<dvp::xl::Worksheet>& sheet) {
   return "";
 }
 
-struct Session {
-  std::shared_ptr<dvp::ui::View> previousView;
-  bool viewSet = false;
-  ~Session() {
-    dvp::RevokeActiveObject(host::kExcelProgId);
-    dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
-    if (viewSet) dvp::ui::SetView(previousView);
-  }
-};
-
 int Export(const std::vector<std::string>& args) {
   host::ExportRequest req;
   std::string error;
@@ -121,7 +112,7 @@ int Export(const std::vector<std::string>& args) {
   const bool textImport = host::IsTextInput(input.string());
   const fs::path root = dvp::fs::ExistingUserRoot();
 
-  Session session;
+  host::Session session;
   // The add-in, created by its programmatic identifier as the spreadsheet side does.
   std::shared_ptr<dvp::Dispatch> dorvane = host::CreateAddin("export", std::cerr);
   if (!dorvane) return 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "session.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
@@ -56,18 +57,6 @@ std::vector<std::shared_ptr<dvp::cad::DrawingApplication>>& StartedDrawingApps()
   return apps;
 }
 
-// Registered objects are revoked and the view restored however the run ends.
-struct Session {
-  std::shared_ptr<dvp::ui::View> previousView;
-  bool viewSet = false;
-  ~Session() {
-    dvp::RevokeActiveObject(host::kExcelProgId);
-    dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
-    dvp::RevokeClassFactory(dvp::cad::kApplicationClassId);
-    if (viewSet) dvp::ui::SetView(previousView);
-  }
-};
-
 // Writes back what the run changed; one line each for the user.
 void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOptions& o,
                  const std::shared_ptr<dvp::cad::Document>& doc) {
@@ -109,7 +98,7 @@ int Run(const std::vector<std::string>& args) {
   // Paths answered to the file dialog may be Windows paths of the per-user root.
   view->SetPathResolver([](const std::string& p) { return dvp::fs::NativePath(p); });
 
-  Session session;
+  host::Session session;
   std::shared_ptr<dvp::xl::Workbook> book;
   if (!o.noSpreadsheet) {
     auto excel = host::StartSpreadsheet(dvp::fs::UserRoot());
