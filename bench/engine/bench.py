@@ -35,7 +35,7 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--sets", default="cube-10000,cube-35000,terrain-10000,terrain-35000")
     a = ap.parse_args()
-    dorvane = os.path.join(a.build, "engine", "dorvane")
+    dorvane = os.path.join(os.path.abspath(a.build), "engine", "dorvane")
     for tool in ("qdelaunay", "tetgen"):
         if not shutil.which(tool):
             sys.exit("missing %s (Debian packages qhull-bin, tetgen)" % tool)
