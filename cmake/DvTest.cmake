@@ -7,6 +7,7 @@ function(dv_add_test name)
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/dv_test_env.cpp)
   target_compile_definitions(${name} PRIVATE
     DV_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}" DV_BINARY_DIR_DEFAULT="${PROJECT_BINARY_DIR}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "run_command.h"
 #include "scratch_registry.h"
 
 namespace {
@@ -22,14 +23,8 @@ class HostCommands : public ScratchRegistry {
   RunResult Host(const std::string& args, const std::string& env = "") {
     std::string host = DV_HOST_PROGRAM;
     std::string cmd = env + " '" + host + "' " + args + " 2>&1";
-    RunResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    dvtest::CommandResult c = dvtest::RunCommand(cmd);
+    return RunResult{c.status, c.out};
   }
   stdfs::path FakeEngine() {
     stdfs::path engine = home_ / "build-engine";

@@ -10,23 +10,14 @@
 #include "dialogs/ControlKS2.h"
 #include "dvp/forms.h"
 #include "dvp/ui.h"
+#include "quiet_view.h"
 
 namespace {
 
 // A view whose pointer the test moves; client pixels are screen pixels minus the control's origin.
-class PointerView : public dvp::ui::View {
+class PointerView : public dvtest::QuietView {
  public:
   dvp::ui::Point pointer{-1000, -1000};
-  int MsgBox(const std::string&, int, const std::string&) override { return dvp::ui::vbOK; }
-  std::optional<std::string> InputRange(const std::string&, const std::string&) override { return std::nullopt; }
-  bool GetOpenFileName(dvp::ui::OpenFileName&) override { return false; }
-  bool ChooseColor(dvp::ui::ChooseColorRecord&) override { return false; }
-  void ShowModal(dvp::ui::Form&) override {}
-  void ShowModeless(dvp::ui::Form&) override {}
-  void Closed(dvp::ui::Form&) override {}
-  void ShowPopup(dvp::ui::Form&, dvp::ui::PopupMenu&) override {}
-  void Repaint(dvp::ui::Control&) override {}
-  void DoEvents() override {}
   dvp::ui::Point CursorPos() override { return pointer; }
   dvp::ui::Point ScreenToClient(const dvp::ui::Control& c, dvp::ui::Point s) override {
     return {s.x - c.Left / 15, s.y - c.Top / 15};

@@ -15,14 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "run_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
+using Result = dvtest::CommandResult;
 
 struct Pt {
   std::string id;
@@ -30,16 +29,7 @@ struct Pt {
   std::string desc;
 };
 
-Result Shell(const std::string& cmd) {
-  Result r;
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+Result Shell(const std::string& cmd) { return dvtest::RunCommand(cmd + " 2>&1"); }
 
 // Terrain points on a jittered grid, in projected metres with millimetre precision.
 std::vector<Pt> Terrain(int n) {

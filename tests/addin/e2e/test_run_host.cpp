@@ -12,14 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "run_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;   // stdout and stderr
-};
+using Result = dvtest::CommandResult;   // out: standard output and error together
 
 class RunHost : public ::testing::Test {
  protected:
@@ -41,14 +40,7 @@ class RunHost : public ::testing::Test {
   Result Host(const std::string& args) {
     std::string cmd = "cd '" + root.string() + "' && DORVANE_HOME='" + (root / "home").string() + "' '" +
                       host.string() + "' " + args + " 2>&1";
-    Result r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return dvtest::RunCommand(cmd);
   }
   std::string Write(const std::string& name, const std::string& content) {
     std::ofstream(root / name, std::ios::binary) << content;
@@ -109,12 +101,7 @@ TEST_F(RunHost, ImportedSheetIsSavedBesideTheCsv) {
   std::string py = "/usr/bin/python3 -c \"import openpyxl; wb = openpyxl.load_workbook('" +
                    (root / "book.xlsx").string() +
                    "'); ws = wb.worksheets[1]; print(len(wb.worksheets), [c.value for c in ws[2]])\"";
-  FILE* p = ::popen(py.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[512] = {};
-  std::fgets(line, sizeof line, p);
-  ::pclose(p);
-  EXPECT_EQ(std::string(line), "2 ['A1', 1, 2, 3, 'first']\n");
+  EXPECT_EQ(dvtest::RunCommand(py).out, "2 ['A1', 1, 2, 3, 'first']\n");
 }
 
 TEST_F(RunHost, ExportWritesTheDrawingBack) {
@@ -127,12 +114,7 @@ TEST_F(RunHost, ExportWritesTheDrawingBack) {
   // The independent reader finds the 20 points.
   std::string py = "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + (root / "site.dxf").string() +
                    "'); print(len(d.modelspace().query('POINT')))\"";
-  FILE* p = ::popen(py.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[64] = {};
-  std::fgets(line, sizeof line, p);
-  ::pclose(p);
-  EXPECT_EQ(std::string(line), "20\n");
+  EXPECT_EQ(dvtest::RunCommand(py).out, "20\n");
 }
 
 TEST_F(RunHost, RefusalsAndScriptErrors) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeCad.h"
+#include "quiet_view.h"
 #include "core/MainMod.h"
 #include "data/PointTable.h"
 #include "dvp/files.h"
@@ -22,7 +23,7 @@
 namespace fake {
 
 // Records message boxes and repainted step texts; answers message boxes with queued answers.
-class RecordingView : public dvp::ui::View {
+class RecordingView : public dvtest::QuietView {
  public:
   struct Message { std::string text; int buttons; std::string title; };
   std::vector<Message> messages;
@@ -36,20 +37,13 @@ class RecordingView : public dvp::ui::View {
     if (!answers.empty()) { int a = answers.front(); answers.erase(answers.begin()); return a; }
     return dvp::ui::vbOK;
   }
-  std::optional<std::string> InputRange(const std::string&, const std::string&) override { return std::nullopt; }
-  bool GetOpenFileName(dvp::ui::OpenFileName&) override { return false; }
-  bool ChooseColor(dvp::ui::ChooseColorRecord&) override { return false; }
   void ShowModal(dvp::ui::Form& f) override { f.MarkShown(false); }
   void ShowModeless(dvp::ui::Form& f) override { ++modeless; f.MarkShown(true); }
   void Closed(dvp::ui::Form& f) override { ++closed; f.MarkShown(false); }
-  void ShowPopup(dvp::ui::Form&, dvp::ui::PopupMenu&) override {}
   void Repaint(dvp::ui::Control& c) override {
     if (c.Kind() == "Label") steps.push_back(c.Caption);
     if (auto* bar = dynamic_cast<dvp::ui::ProgressBar*>(&c)) progress.push_back(bar->Value());
   }
-  void DoEvents() override {}
-  dvp::ui::Point CursorPos() override { return {}; }
-  dvp::ui::Point ScreenToClient(const dvp::ui::Control&, dvp::ui::Point p) override { return p; }
 };
 
 class ExportTest : public ::testing::Test {
