@@ -26,34 +26,21 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Passes everything to the scripted view and notes when each step text appears.
-class TimingView : public dvp::ui::View {
+class TimingView : public dvp::ui::ForwardingView {
  public:
-  explicit TimingView(std::shared_ptr<dvp::ui::View> inner) : inner_(std::move(inner)) {}
+  using ForwardingView::ForwardingView;
   std::vector<std::pair<std::string, Clock::time_point>> steps;
   int MsgBox(const std::string& p, int b, const std::string& t) override {
     std::cerr << "message: " << t << ": " << p << "\n";
-    return inner_->MsgBox(p, b, t);
+    return ForwardingView::MsgBox(p, b, t);
   }
-  std::optional<std::string> InputRange(const std::string& p, const std::string& t) override { return inner_->InputRange(p, t); }
-  bool GetOpenFileName(dvp::ui::OpenFileName& o) override { return inner_->GetOpenFileName(o); }
-  bool ChooseColor(dvp::ui::ChooseColorRecord& c) override { return inner_->ChooseColor(c); }
-  void ShowModal(dvp::ui::Form& f) override { inner_->ShowModal(f); }
-  void ShowModeless(dvp::ui::Form& f) override { inner_->ShowModeless(f); }
-  void Closed(dvp::ui::Form& f) override { inner_->Closed(f); }
-  void ShowPopup(dvp::ui::Form& f, dvp::ui::PopupMenu& m) override { inner_->ShowPopup(f, m); }
   void Repaint(dvp::ui::Control& c) override {
     if (c.Owner().Name() == "frmMessage" && c.Name() == "Label1") {
       std::string s = c.Caption.substr(0, c.Caption.find('\r'));
       steps.emplace_back(s, Clock::now());
     }
-    inner_->Repaint(c);
+    ForwardingView::Repaint(c);
   }
-  void DoEvents() override { inner_->DoEvents(); }
-  dvp::ui::Point CursorPos() override { return inner_->CursorPos(); }
-  dvp::ui::Point ScreenToClient(const dvp::ui::Control& c, dvp::ui::Point p) override { return inner_->ScreenToClient(c, p); }
-
- private:
-  std::shared_ptr<dvp::ui::View> inner_;
 };
 
 // CPU time (user + system) in ms.

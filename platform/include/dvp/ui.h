@@ -73,6 +73,34 @@ class View {
 };
 
 // The view in use; by default a ScriptedView on standard output with an empty script.
+// A view that passes every call to another view; views that watch what the user is shown
+// derive from it and override only what they look at.
+class ForwardingView : public View {
+ public:
+  explicit ForwardingView(std::shared_ptr<View> inner) : inner_(std::move(inner)) {}
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
+    return inner_->MsgBox(prompt, buttons, title);
+  }
+  std::optional<std::string> InputRange(const std::string& prompt, const std::string& title) override {
+    return inner_->InputRange(prompt, title);
+  }
+  bool GetOpenFileName(OpenFileName& ofn) override { return inner_->GetOpenFileName(ofn); }
+  bool ChooseColor(ChooseColorRecord& cc) override { return inner_->ChooseColor(cc); }
+  void ShowModal(Form& form) override { inner_->ShowModal(form); }
+  void ShowModeless(Form& form) override { inner_->ShowModeless(form); }
+  void Closed(Form& form) override { inner_->Closed(form); }
+  void ShowPopup(Form& form, PopupMenu& menu) override { inner_->ShowPopup(form, menu); }
+  void Repaint(Control& control) override { inner_->Repaint(control); }
+  void DoEvents() override { inner_->DoEvents(); }
+  Point CursorPos() override { return inner_->CursorPos(); }
+  Point ScreenToClient(const Control& control, Point screen) override {
+    return inner_->ScreenToClient(control, screen);
+  }
+
+ private:
+  std::shared_ptr<View> inner_;
+};
+
 View& CurrentView();
 // Returns the previous view; a null view puts a fresh default view in place.
 std::shared_ptr<View> SetView(std::shared_ptr<View> view);
