@@ -15,7 +15,7 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
   for (int c = 0; c < 3; ++c)
     midpt[c] = (m.point(1)[c] + m.point(2)[c] + m.point(3)[c] + m.point(4)[c]) * 0.25;
 
-  for (idx k = 0; k < m.htsize; ++k) m.ht[k] = kNone;
+  htclear(m);
   m.bffree = m.fcfree = kNone;
   m.qfront = m.qback = kNone;
   m.numbf = 4;
