@@ -42,6 +42,8 @@ struct Mesh {
   };
   Links* links = nullptr;
   std::uint64_t htmagic = 0;    // 2^64 / htsize rounded up: remainders without division
+  // The robust run: every geometric decision exact, no tolerance band (see dtriw3).
+  bool exact = false;
   // counters and list heads
   idx numbf = 0;
   idx numfc = 0;

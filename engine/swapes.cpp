@@ -148,11 +148,11 @@ Err swapes(idx i, Mesh& m, idx& lasttested) {
 
     const double *pa = m.point(a), *pb = m.point(b), *pc = m.point(c), *pd = m.point(d), *pe = m.point(e);
     double centre[3], sqrad;
-    const int inside = ccsph(pa, pb, pc, pd, pe, centre, sqrad);
+    const int inside = m.exact ? insphere_exact(pa, pb, pc, pd, pe) : ccsph(pa, pb, pc, pd, pe, centre, sqrad);
     if (inside == kSphereFlat) return kDegenerateTet;
     if (inside <= kSphereOn) continue;
     double bary[4];
-    if (baryth(pa, pb, pc, pd, pe, bary) == kFlat) return kDegenerateTet;
+    if ((m.exact ? baryth_exact : baryth)(pa, pb, pc, pd, pe, bary) == kFlat) return kDegenerateTet;
     if (bary[3] > 0) return kOverlap;
     const int neg = 1 + (bary[0] < 0) + (bary[1] < 0) + (bary[2] < 0);
     const int zero = (bary[0] == 0.0) + (bary[1] == 0.0) + (bary[2] == 0.0);

@@ -27,7 +27,8 @@ Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
     if (++steps > m.numtets) return kWalkLost;
     const idx q1 = m.fc(kV1, locface), q2 = m.fc(kV2, locface), q3 = m.fc(kV3, locface);
     double bary[4];
-    if (baryth(m.point(q1), m.point(q2), m.point(q3), m.point(q4), p, bary) == kFlat) return kDegenerateTet;
+    if ((m.exact ? baryth_exact : baryth)(m.point(q1), m.point(q2), m.point(q3), m.point(q4), p, bary) == kFlat)
+      return kDegenerateTet;
     if (bary[0] > 0 && bary[1] > 0 && bary[2] > 0 && bary[3] > 0) return kOk;
 
     // Step across the face opposite the first negative coordinate, in the order 4, 1, 2, 3.

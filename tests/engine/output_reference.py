@@ -223,6 +223,7 @@ def main():
         with open(a.table, "w") as f:
             f.write("# set\tsha256 of resdvn\tsha256 of finished\tbytes of resdvn\twhat resdvn says\n")
             f.write("# made by tests/engine/output_reference.py write DORVANE\n")
+            f.write("# the lattice sets ended in errors 300, 301, 302, 307 and 309 before the exact second run\n")
             for name, make in SETS.items():
                 cols = row(name, *run(dorvane, make()))
                 f.write("\t".join(cols) + "\n")
