@@ -191,7 +191,7 @@ inline int insphere_sign(const double* a, const double* b, const double* c, cons
 
 // baryth with exact signs: each bary value is 1.0, -1.0 or 0.0 (its sign with the tetrahedron's
 // orientation removed); kFlat only for four coplanar vertices.
-inline int baryth_exact(const double* a, const double* b, const double* c, const double* d, const double* e,
+[[gnu::noinline]] inline int baryth_exact(const double* a, const double* b, const double* c, const double* d, const double* e,
                         double bary[4]) {
   const int o = orient_sign(a, b, c, d);
   if (o == 0) return kFlat;
@@ -203,7 +203,7 @@ inline int baryth_exact(const double* a, const double* b, const double* c, const
 }
 
 // opside with exact signs: kDInPlane / kEInPlane only for points exactly in the plane.
-inline int opside_exact(const double* a, const double* b, const double* c, const double* d, const double* e) {
+[[gnu::noinline]] inline int opside_exact(const double* a, const double* b, const double* c, const double* d, const double* e) {
   const int sd = orient_sign(a, b, c, d);
   if (sd == 0) return kDInPlane;
   const int se = orient_sign(a, b, c, e);
@@ -213,7 +213,7 @@ inline int opside_exact(const double* a, const double* b, const double* c, const
 
 // Where e lies with respect to the circumsphere of (a, b, c, d), exactly: kSphereInside,
 // kSphereOutside, kSphereOn (cospherical) or kSphereFlat.
-inline int insphere_exact(const double* a, const double* b, const double* c, const double* d, const double* e) {
+[[gnu::noinline]] inline int insphere_exact(const double* a, const double* b, const double* c, const double* d, const double* e) {
   const int o = orient_sign(a, b, c, d);
   if (o == 0) return kSphereFlat;
   const int s = o * insphere_sign(a, b, c, d, e);
