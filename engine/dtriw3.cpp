@@ -3,19 +3,36 @@
 #include "face_table.hpp"
 #include "frstet.hpp"
 #include "insertion.hpp"
+#include "predicates.hpp"
 #include "swapes.hpp"
 #include "walkt3.hpp"
 
 namespace dv {
 
-Err dtriw3(Mesh& m, InsertHook hook, void* context) {
-  if (Err err = frstet(m.numpts, m.vcl, m.vm)) return err;
+namespace {
+
+// Internal outcome of a run: the walk met a vertex that does not coincide with the point, i.e.
+// the tolerance band took a point near a thin tetrahedron for one of its corners.
+constexpr Err kFalseCoincidence = static_cast<Err>(-302);
+
+// A vertex of the located simplex that coincides with point i (within the tolerance), or kNone.
+idx coinciding_vertex(const Mesh& m, idx i, idx locface, idx locvert) {
+  const idx* r = m.rec(locface);
+  idx corners[4] = {r[kV1], r[kV2], r[kV3], kNone};
+  if (locvert == kApex1 || locvert == kApex2) corners[3] = r[locvert];
+  for (const idx v : corners)
+    if (v > 0 && coincide(m.point(v), m.point(i))) return v;
+  return kNone;
+}
+
+Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
+  if (Err err = frstet(m.numpts, m.vcl, m.vm, m.exact, exchanged)) return err;
 
   double midpt[3];
   for (int c = 0; c < 3; ++c)
     midpt[c] = (m.point(1)[c] + m.point(2)[c] + m.point(3)[c] + m.point(4)[c]) * 0.25;
 
-  for (idx k = 0; k < m.htsize; ++k) m.ht[k] = kNone;
+  htclear(m);
   m.bffree = m.fcfree = kNone;
   m.qfront = m.qback = kNone;
   m.numbf = 4;
@@ -40,7 +57,9 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
     if (Err err = walkt3(m.point(i), m, locface, locvert)) return err;
 
     Err err = kOk;
-    if (locvert == kLocInFace) {
+    if (m.exact && locvert >= 0 && coinciding_vertex(m, i, locface, locvert) != kNone) {
+      err = kDuplicatePoint;
+    } else if (locvert == kLocInFace) {
       err = nwthfc(i, locface, m);
     } else if (locvert == kApex1 || locvert == kApex2) {
       err = nwthin(i, locface, locvert, m);
@@ -51,8 +70,10 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
       vbfac(m.point(i), midpt, m, visible, hidden);
       m.qfront = visible;
       err = nwthou(i, m, hullface);
-    } else {
+    } else if (m.exact || coincide(m.point(m.fc(-locvert, locface)), m.point(i))) {
       err = kDuplicatePoint;
+    } else {
+      err = kFalseCoincidence;
     }
     if (err) return err;
 
@@ -68,6 +89,31 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
   m.fc(kLink, 1) = m.bffree;
   m.fc(kLink, 2) = m.fcfree;
   return kOk;
+}
+
+}  // namespace
+
+// The run with the tolerance band decides every case of ordinary data. On points that are nearly
+// coplanar or cospherical everywhere (integer lattices with stepped heights, gridded models) its
+// rounded decisions can contradict each other and lead it into an inconsistent structure: a flat
+// tetrahedron (301), a walk that circles (307), a missing face (300), overlapping tetrahedra
+// (309), or a thin tetrahedron taken for a vertex (302 without two coinciding points). Such a run
+// is repeated from the start with exact decisions, which cannot contradict each other; every set
+// that the first run triangulates keeps that run's result.
+Err dtriw3(Mesh& m, InsertHook hook, void* context) {
+  m.exact = false;
+  idx exchanged[2] = {0, 0};
+  Err err = triangulate(m, hook, context, exchanged);
+  if (err == kOk || err == kFaceArrayFull || err == kBoundaryArrayFull || err == kCollinear || err == kCoplanar ||
+      err == kDuplicatePoint)
+    return err;
+  // Undo the first tetrahedron's exchanges: vm is as on entry.
+  if (exchanged[1] > 4) i_swap(m.vm[4], m.vm[exchanged[1]]);
+  if (exchanged[0] > 3) i_swap(m.vm[3], m.vm[exchanged[0]]);
+  m.exact = true;
+  err = triangulate(m, hook, context, nullptr);
+  m.exact = false;
+  return err;
 }
 
 }  // namespace dv

@@ -2,23 +2,27 @@
 
 namespace dv {
 
+void htclear(Mesh& m) {
+  for (idx k = 0; k < m.htsize; ++k) m.ht[k] = kNone;
+  for (idx k = 0; k < idx{1} << m.index_bits; ++k) m.index[k] = kNone;
+}
+
 void htdel(Mesh& m, idx f) {
-  const idx next = m.fc(kChain, f);
-  idx* head = &m.ht[face_hash(m, m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f))];
-  if (*head == f) {
-    *head = next;
-    return;
-  }
-  for (idx g = *head; g != kNone;) {
-    const idx after = chain_next(m.chains[g]);
-    if (after == f) {
-      m.fc(kChain, g) = next;
-      m.chains[g] = chain_word(next, m.chains[g] & kTagMask);
-      return;
-    }
-    g = after;
-  }
-  // not in the table: nothing to unlink
+  Mesh::Links& l = m.links[f];
+  if (l.chain == kUnlinked) return;
+  idx* r = m.rec(f);
+  const idx next = r[kChain], next_index = r[kIndexNext];
+  if (l.chain == kNone)
+    m.ht[face_hash(m, r[kV1], r[kV2], r[kV3])] = next;
+  else
+    m.fc(kChain, l.chain) = next;
+  if (next != kNone) m.links[next].chain = l.chain;
+  if (l.index == kNone)
+    m.index[index_bucket(m, r[kV1], r[kV2], r[kV3])] = next_index;
+  else
+    m.fc(kIndexNext, l.index) = next_index;
+  if (next_index != kNone) m.links[next_index].index = l.index;
+  l = {kUnlinked, kUnlinked};
 }
 
 Err availf(Mesh& m, idx& f) {

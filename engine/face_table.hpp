@@ -27,22 +27,21 @@ inline idx face_hash(const Mesh& m, idx a, idx b, idx c) {
   return m.htmod(static_cast<std::uint32_t>(m.htmod(static_cast<std::uint32_t>(a * m.numpts + b)) * m.numpts + c));
 }
 
-// The chain mirror word of a record: next record << kTagBits | tag of its sorted vertices.
-inline constexpr int kTagBits = 11;  // leaves 21 bits for record numbers up to 2,097,151
-inline constexpr std::uint32_t kTagMask = (1u << kTagBits) - 1;
-static_assert(kMaxFaces < (1 << (32 - kTagBits)), "record numbers must fit the chain mirror");
-inline std::uint32_t face_tag(idx a, idx b, idx c) {
-  const std::uint32_t h = static_cast<std::uint32_t>(a) * 0x9E3779B1u ^ static_cast<std::uint32_t>(b) * 0x85EBCA77u ^
-                          static_cast<std::uint32_t>(c) * 0xC2B2AE3Du;
-  return h >> (32 - kTagBits);
+// Chain of the sorted face (a, b, c) in the lookup index: the top bits of a multiplicative hash.
+inline idx index_bucket(const Mesh& m, idx a, idx b, idx c) {
+  const std::uint64_t key =
+      static_cast<std::uint64_t>(a) << 42 ^ static_cast<std::uint64_t>(b) << 21 ^ static_cast<std::uint64_t>(c);
+  return static_cast<idx>(key * 0x9E3779B97F4A7C15u >> (64 - m.index_bits));
 }
-inline idx chain_next(std::uint32_t word) { return static_cast<idx>(word >> kTagBits); }
-inline std::uint32_t chain_word(idx next, std::uint32_t tag) { return static_cast<std::uint32_t>(next) << kTagBits | tag; }
+
+// Empties the table (ht and the lookup index).
+void htclear(Mesh& m);
 
 // Writes face (a, b, c | d, e) into record f and pushes it on its chain; the record is in no list.
 inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
   order3(a, b, c);
   idx& head = m.ht[face_hash(m, a, b, c)];
+  idx& first = m.index[index_bucket(m, a, b, c)];
   idx* r = m.rec(f);
   r[kV1] = a;
   r[kV2] = b;
@@ -51,21 +50,21 @@ inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
   r[kApex2] = e;
   r[kChain] = head;
   r[kLink] = kUnlisted;
-  m.chains[f] = chain_word(head, face_tag(a, b, c));
+  r[kIndexNext] = first;
+  m.links[f] = {kNone, kNone};
+  if (head != kNone) m.links[head].chain = f;
+  if (first != kNone) m.links[first].index = f;
   head = f;
+  first = f;
 }
 
 // Record of face (a, b, c), the vertices in any order; kNone when there is none.
 inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
   order3(a, b, c);
-  const std::uint32_t tag = face_tag(a, b, c);
-  for (idx f = m.ht[face_hash(m, a, b, c)]; f != kNone;) {
-    const std::uint32_t word = m.chains[f];
-    if ((word & kTagMask) == tag) {
-      const idx* r = m.rec(f);
-      if (r[kV1] == a && r[kV2] == b && r[kV3] == c) return f;
-    }
-    f = chain_next(word);
+  for (idx f = m.index[index_bucket(m, a, b, c)]; f != kNone;) {
+    const idx* r = m.rec(f);
+    if (r[kV1] == a && r[kV2] == b && r[kV3] == c) return f;
+    f = r[kIndexNext];
   }
   return kNone;
 }
@@ -75,12 +74,10 @@ inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
 template <int N>
 inline void htsrc_many(const Mesh& m, const idx (&keys)[N][3], idx (&out)[N]) {
   idx a[N], b[N], c[N], cur[N];
-  std::uint32_t tag[N];
   for (int i = 0; i < N; ++i) {
     a[i] = keys[i][0], b[i] = keys[i][1], c[i] = keys[i][2];
     order3(a[i], b[i], c[i]);
-    tag[i] = face_tag(a[i], b[i], c[i]);
-    cur[i] = m.ht[face_hash(m, a[i], b[i], c[i])];
+    cur[i] = m.index[index_bucket(m, a[i], b[i], c[i])];
     out[i] = kNone;
   }
   for (int active = N; active > 0;) {
@@ -88,22 +85,20 @@ inline void htsrc_many(const Mesh& m, const idx (&keys)[N][3], idx (&out)[N]) {
     for (int i = 0; i < N; ++i) {
       const idx f = cur[i];
       if (f == kNone) continue;
-      const std::uint32_t word = m.chains[f];
-      cur[i] = chain_next(word);
-      if ((word & kTagMask) == tag[i]) {
-        const idx* r = m.rec(f);
-        if (r[kV1] == a[i] && r[kV2] == b[i] && r[kV3] == c[i]) {
-          out[i] = f;
-          cur[i] = kNone;
-          continue;
-        }
+      const idx* r = m.rec(f);
+      if (r[kV1] == a[i] && r[kV2] == b[i] && r[kV3] == c[i]) {
+        out[i] = f;
+        cur[i] = kNone;
+        continue;
       }
+      cur[i] = r[kIndexNext];
       active += cur[i] != kNone;
     }
   }
 }
 
-// Unlinks record f from its chain; its fields stay as they are.
+// Unlinks record f from its chain; its fields stay as they are. No effect on a record that is in
+// no chain.
 void htdel(Mesh& m, idx f);
 
 // Takes a face record: the most recently freed one, else a new one at the end of the array.

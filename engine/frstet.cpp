@@ -5,22 +5,11 @@
 
 namespace dv {
 
-namespace {
-
-// Coordinates equal within the tolerance, relative to the larger of them, or both near zero.
-bool same_coordinate(double u, double v) {
-  const double m = amax(std::fabs(u), std::fabs(v));
-  return std::fabs(u - v) <= kSameBound * m || m <= kSameBound;
-}
-
-}  // namespace
-
-Err frstet(idx numpts, const double* vcl, idx* vm) {
+Err frstet(idx numpts, const double* vcl, idx* vm, bool exact, idx* exchanged) {
   if (numpts < 2) return kCollinear;
   const double* p1 = vcl + 3 * vm[1];
   const double* p2 = vcl + 3 * vm[2];
-  if (same_coordinate(p1[0], p2[0]) && same_coordinate(p1[1], p2[1]) && same_coordinate(p1[2], p2[2]))
-    return kDuplicatePoint;
+  if (coincide(p1, p2)) return kDuplicatePoint;
 
   const Vec d = sub(p2, p1);
   const double s12 = amax(size(p1), size(p2));
@@ -42,13 +31,15 @@ Err frstet(idx numpts, const double* vcl, idx* vm) {
   for (idx k = t + 1; k <= numpts; ++k) {
     const double* r = vcl + 3 * vm[k];
     const double s4 = amax(s, size(r));
-    if (std::fabs(dot(n, sub(r, p1))) > kPlaneBound * s4) {
+    if (std::fabs(dot(n, sub(r, p1))) > kPlaneBound * s4 &&
+        (!exact || orient_sign(p1, p2, vcl + 3 * vm[t], r) != 0)) {
       u = k;
       break;
     }
   }
   if (u == 0) return kCoplanar;
 
+  if (exchanged) exchanged[0] = t, exchanged[1] = u;
   if (t > 3) i_swap(vm[3], vm[t]);
   if (u > 4) i_swap(vm[4], vm[u]);
   return kOk;

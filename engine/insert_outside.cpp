@@ -23,7 +23,10 @@ void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx&
   while (stack != kNone) {
     const idx f = stack;
     stack = m.fc(kLink, f);
-    const int side = opside(m.point(m.fc(kV1, f)), m.point(m.fc(kV2, f)), m.point(m.fc(kV3, f)), midpt, p);
+    // The robust run asks the face's own tetrahedron: its apex is strictly inside the hull, where
+    // the rounded centroid of a thin first tetrahedron need not be.
+    const double *a = m.point(m.fc(kV1, f)), *b = m.point(m.fc(kV2, f)), *c = m.point(m.fc(kV3, f));
+    const int side = m.exact ? opside_exact(a, b, c, m.point(m.fc(kApex1, f)), p) : opside(a, b, c, midpt, p);
     if (side == kDInPlane) {
       // Undecided: stop with the visible faces found so far. The faces still on the stack are
       // put back out of every list, like the hidden ones, so that none of them is taken for a

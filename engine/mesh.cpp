@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <bit>
 #include <new>
 
 namespace dv {
@@ -28,11 +30,13 @@ Storage::Storage(idx max_points, idx htsize, idx bfmax, idx fcmax)
       htsize_(htsize),
       bfmax_(bfmax),
       fcmax_(fcmax),
+      index_bits_(std::clamp(static_cast<int>(std::bit_width(static_cast<std::uint32_t>(fcmax))) - 2, 4, kMaxIndexBits)),
       vcl_(std::make_unique_for_overwrite<double[]>(3 * (static_cast<std::size_t>(max_points) + 1))),
       vm_(std::make_unique_for_overwrite<idx[]>(static_cast<std::size_t>(max_points) + 1)),
       bf_(std::make_unique_for_overwrite<idx[]>(kBoundaryStride * (static_cast<std::size_t>(bfmax) + 1))),
       ht_(std::make_unique_for_overwrite<idx[]>(static_cast<std::size_t>(htsize))),
-      chains_(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(fcmax) + 1)),
+      index_(std::make_unique_for_overwrite<idx[]>(std::size_t{1} << index_bits_)),
+      links_(std::make_unique_for_overwrite<Mesh::Links[]>(static_cast<std::size_t>(fcmax) + 1)),
       fc_(huge_array(kFaceStride * (static_cast<std::size_t>(fcmax) + 1))) {}
 
 Mesh Storage::mesh(idx numpts) {
@@ -46,7 +50,9 @@ Mesh Storage::mesh(idx numpts) {
   m.fcs = fc_.get();
   m.bfs = bf_.get();
   m.ht = ht_.get();
-  m.chains = chains_.get();
+  m.index = index_.get();
+  m.index_bits = index_bits_;
+  m.links = links_.get();
   return m;
 }
 

@@ -12,6 +12,11 @@ namespace dv {
 // slot 0 of a record is unused and fields keep their numbers 1..7.
 inline constexpr int kFaceStride = 8;
 inline constexpr int kBoundaryStride = 4;
+inline constexpr int kIndexNext = 0;  // slot of a face record that chains it in the lookup index
+// Bits of the lookup index: 2^18 heads (1 MB) for the program's 2,000,000 records, fewer for
+// small arrays.
+inline constexpr int kMaxIndexBits = 18;
+inline constexpr idx kUnlinked = -1;
 
 struct Mesh {
   // sizes
@@ -25,12 +30,20 @@ struct Mesh {
   idx* fcs = nullptr;           // face record f at fcs[kFaceStride*f + field]
   idx* bfs = nullptr;           // boundary record j at bfs[kBoundaryStride*j + slot]
   idx* ht = nullptr;            // hash heads ht[0 .. htsize-1]
-  // Compact mirror of the hash chains, one word per face record: the next record of its chain
-  // (field 6) in the high bits and a tag of the record's vertices in the low bits. A chain is
-  // walked here, in an array small enough to stay in cache, and only a record whose tag matches is
-  // read; ht and field 6 stay exactly maintained.
-  std::uint32_t* chains = nullptr;
+  // A second lookup index beside ht, with many more chains so that most are one record long:
+  // heads index[0 .. 2^index_bits - 1], chained through slot 0 of the face records (which field 6
+  // does not use). Lookups go through it alone; ht and field 6 stay exactly maintained.
+  idx* index = nullptr;
+  int index_bits = 0;
+  // Per record: its predecessors in its ht chain and in its index chain (kNone at the head,
+  // kUnlinked when the record is in no chain), so that deleting a face unlinks it in one step.
+  struct Links {
+    idx chain, index;
+  };
+  Links* links = nullptr;
   std::uint64_t htmagic = 0;    // 2^64 / htsize rounded up: remainders without division
+  // The robust run: every geometric decision exact, no tolerance band (see dtriw3).
+  bool exact = false;
   // counters and list heads
   idx numbf = 0;
   idx numfc = 0;
@@ -74,12 +87,14 @@ class Storage {
 
  private:
   idx max_points_, htsize_, bfmax_, fcmax_;
+  int index_bits_;
   std::unique_ptr<double[]> vcl_;
   struct Release {
     void operator()(idx* p) const;
   };
   std::unique_ptr<idx[]> vm_, bf_, ht_;
-  std::unique_ptr<std::uint32_t[]> chains_;
+  std::unique_ptr<idx[]> index_;
+  std::unique_ptr<Mesh::Links[]> links_;
   std::unique_ptr<idx[], Release> fc_;  // the large one, on huge pages where the system has them
 };
 

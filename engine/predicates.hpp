@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "codes.hpp"
+#include "exact.hpp"
 
 namespace dv {
 
@@ -45,6 +46,16 @@ inline double dot(const Vec& u, const Vec& v) { return u.x * v.x + u.y * v.y + u
 inline double amax(double a, double b) { return a > b ? a : b; }
 // |p| = max(|x|, |y|, |z|)
 inline double size(const double* p) { return amax(amax(std::fabs(p[0]), std::fabs(p[1])), std::fabs(p[2])); }
+
+// Two points coincide when each pair of coordinates is equal within the tolerance, relative to the
+// larger of the two, or both are within the tolerance of zero.
+inline bool same_coordinate(double u, double v) {
+  const double m = amax(std::fabs(u), std::fabs(v));
+  return std::fabs(u - v) <= kSameBound * m || m <= kSameBound;
+}
+inline bool coincide(const double* p, const double* q) {
+  return same_coordinate(p[0], q[0]) && same_coordinate(p[1], q[1]) && same_coordinate(p[2], q[2]);
+}
 
 // Unnormalised barycentric coordinates of e in tetrahedron (a, b, c, d): bary[k] is the
 // determinant of the tetrahedron with its k-th vertex replaced by e, with the sign of the
@@ -113,6 +124,100 @@ inline int ccsph(const double* a, const double* b, const double* c, const double
   if (s > kSphereOut * sqrad) return kSphereOutside;
   if (s < kSphereIn * sqrad) return kSphereInside;
   return kSphereOn;
+}
+
+// Exact tests, for the robust second run of the driver (used only after the tests above have led
+// a run into an inconsistency). Each sign comes from floating point when its error bound allows,
+// else from exact arithmetic; there is no tolerance band: only exact degeneracy counts.
+
+// Rounding bounds, relative to the permanent of the evaluation (the same sums with every product
+// taken in absolute value), of the orientation and sphere determinants evaluated below.
+inline constexpr double kEps = 0x1p-53;
+inline constexpr double kOrientError = (7.0 + 56.0 * kEps) * kEps;
+inline constexpr double kSphereError = (16.0 + 224.0 * kEps) * kEps;
+
+// Sign of (a - d) . ((b - d) x (c - d)): 1, -1, or 0 for four coplanar points.
+inline int orient_sign(const double* a, const double* b, const double* c, const double* d) {
+  using std::fabs;
+  const double adx = a[0] - d[0], ady = a[1] - d[1], adz = a[2] - d[2];
+  const double bdx = b[0] - d[0], bdy = b[1] - d[1], bdz = b[2] - d[2];
+  const double cdx = c[0] - d[0], cdy = c[1] - d[1], cdz = c[2] - d[2];
+  const double bdycdz = bdy * cdz, bdzcdy = bdz * cdy, bdzcdx = bdz * cdx, bdxcdz = bdx * cdz;
+  const double bdxcdy = bdx * cdy, bdycdx = bdy * cdx;
+  const double det = adx * (bdycdz - bdzcdy) + ady * (bdzcdx - bdxcdz) + adz * (bdxcdy - bdycdx);
+  const double perm = fabs(adx) * (fabs(bdycdz) + fabs(bdzcdy)) + fabs(ady) * (fabs(bdzcdx) + fabs(bdxcdz)) +
+                      fabs(adz) * (fabs(bdxcdy) + fabs(bdycdx));
+  const double bound = kOrientError * perm;
+  if (det > bound) return 1;
+  if (det < -bound) return -1;
+  const int s = exact_orient(a, b, c, d);
+  if (s != kSignUnknown) return s;
+  return det > 0 ? 1 : det < 0 ? -1 : 0;
+}
+
+// Sign of the sphere determinant: positive when e lies inside the sphere through a, b, c, d and
+// orient_sign(a, b, c, d) > 0 (or outside it with a negative orientation), 0 when cospherical.
+inline int insphere_sign(const double* a, const double* b, const double* c, const double* d, const double* e) {
+  using std::fabs;
+  const double aex = a[0] - e[0], aey = a[1] - e[1], aez = a[2] - e[2];
+  const double bex = b[0] - e[0], bey = b[1] - e[1], bez = b[2] - e[2];
+  const double cex = c[0] - e[0], cey = c[1] - e[1], cez = c[2] - e[2];
+  const double dex = d[0] - e[0], dey = d[1] - e[1], dez = d[2] - e[2];
+  const double aexbey = aex * bey, bexaey = bex * aey, bexcey = bex * cey, cexbey = cex * bey;
+  const double cexdey = cex * dey, dexcey = dex * cey, dexaey = dex * aey, aexdey = aex * dey;
+  const double aexcey = aex * cey, cexaey = cex * aey, bexdey = bex * dey, dexbey = dex * bey;
+  const double ab = aexbey - bexaey, bc = bexcey - cexbey, cd = cexdey - dexcey, da = dexaey - aexdey;
+  const double ac = aexcey - cexaey, bd = bexdey - dexbey;
+  const double abc = aez * bc - bez * ac + cez * ab;
+  const double bcd = bez * cd - cez * bd + dez * bc;
+  const double cda = cez * da + dez * ac + aez * cd;
+  const double dab = dez * ab + aez * bd + bez * da;
+  const double alift = aex * aex + aey * aey + aez * aez, blift = bex * bex + bey * bey + bez * bez;
+  const double clift = cex * cex + cey * cey + cez * cez, dlift = dex * dex + dey * dey + dez * dez;
+  const double det = (dlift * abc - clift * dab) + (blift * cda - alift * bcd);
+  const double az = fabs(aez), bz = fabs(bez), cz = fabs(cez), dz = fabs(dez);
+  const double pab = fabs(aexbey) + fabs(bexaey), pbc = fabs(bexcey) + fabs(cexbey);
+  const double pcd = fabs(cexdey) + fabs(dexcey), pda = fabs(dexaey) + fabs(aexdey);
+  const double pac = fabs(aexcey) + fabs(cexaey), pbd = fabs(bexdey) + fabs(dexbey);
+  const double perm = (pcd * bz + pbd * cz + pbc * dz) * alift + (pda * cz + pac * dz + pcd * az) * blift +
+                      (pab * dz + pbd * az + pda * bz) * clift + (pbc * az + pac * bz + pab * cz) * dlift;
+  const double bound = kSphereError * perm;
+  if (det > bound) return 1;
+  if (det < -bound) return -1;
+  const int s = exact_insphere(a, b, c, d, e);
+  if (s != kSignUnknown) return s;
+  return det > 0 ? 1 : det < 0 ? -1 : 0;
+}
+
+// baryth with exact signs: each bary value is 1.0, -1.0 or 0.0 (its sign with the tetrahedron's
+// orientation removed); kFlat only for four coplanar vertices.
+[[gnu::noinline]] inline int baryth_exact(const double* a, const double* b, const double* c, const double* d, const double* e,
+                        double bary[4]) {
+  const int o = orient_sign(a, b, c, d);
+  if (o == 0) return kFlat;
+  bary[0] = o * orient_sign(e, b, c, d);
+  bary[1] = o * orient_sign(a, e, c, d);
+  bary[2] = o * orient_sign(a, b, e, d);
+  bary[3] = o * orient_sign(a, b, c, e);
+  return 0;
+}
+
+// opside with exact signs: kDInPlane / kEInPlane only for points exactly in the plane.
+[[gnu::noinline]] inline int opside_exact(const double* a, const double* b, const double* c, const double* d, const double* e) {
+  const int sd = orient_sign(a, b, c, d);
+  if (sd == 0) return kDInPlane;
+  const int se = orient_sign(a, b, c, e);
+  if (se == 0) return kEInPlane;
+  return sd != se ? kOpposite : kSameSide;
+}
+
+// Where e lies with respect to the circumsphere of (a, b, c, d), exactly: kSphereInside,
+// kSphereOutside, kSphereOn (cospherical) or kSphereFlat.
+[[gnu::noinline]] inline int insphere_exact(const double* a, const double* b, const double* c, const double* d, const double* e) {
+  const int o = orient_sign(a, b, c, d);
+  if (o == 0) return kSphereFlat;
+  const int s = o * insphere_sign(a, b, c, d, e);
+  return s > 0 ? kSphereInside : s < 0 ? kSphereOutside : kSphereOn;
 }
 
 }  // namespace dv

@@ -131,9 +131,9 @@ Err flip44(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, id
   return kOk;
 }
 
-}  // namespace
-
-Err swapes(idx i, Mesh& m, idx& lasttested) {
+// The loop, once with the tolerance-band tests and once with the exact ones (robust run).
+template <bool Exact>
+Err swapes_with(idx i, Mesh& m, idx& lasttested) {
   lasttested = kNone;
   while (m.qfront != kNone) {
     const idx f = m.qfront;
@@ -148,11 +148,12 @@ Err swapes(idx i, Mesh& m, idx& lasttested) {
 
     const double *pa = m.point(a), *pb = m.point(b), *pc = m.point(c), *pd = m.point(d), *pe = m.point(e);
     double centre[3], sqrad;
-    const int inside = ccsph(pa, pb, pc, pd, pe, centre, sqrad);
+    const int inside = Exact ? insphere_exact(pa, pb, pc, pd, pe) : ccsph(pa, pb, pc, pd, pe, centre, sqrad);
     if (inside == kSphereFlat) return kDegenerateTet;
     if (inside <= kSphereOn) continue;
     double bary[4];
-    if (baryth(pa, pb, pc, pd, pe, bary) == kFlat) return kDegenerateTet;
+    if ((Exact ? baryth_exact(pa, pb, pc, pd, pe, bary) : baryth(pa, pb, pc, pd, pe, bary)) == kFlat)
+      return kDegenerateTet;
     if (bary[3] > 0) return kOverlap;
     const int neg = 1 + (bary[0] < 0) + (bary[1] < 0) + (bary[2] < 0);
     const int zero = (bary[0] == 0.0) + (bary[1] == 0.0) + (bary[2] == 0.0);
@@ -187,6 +188,12 @@ Err swapes(idx i, Mesh& m, idx& lasttested) {
     if (err) return err;
   }
   return kOk;
+}
+
+}  // namespace
+
+Err swapes(idx i, Mesh& m, idx& lasttested) {
+  return m.exact ? swapes_with<true>(i, m, lasttested) : swapes_with<false>(i, m, lasttested);
 }
 
 }  // namespace dv

@@ -14,9 +14,9 @@ idx edge_code(const Mesh& m, idx f, idx u, idx v) {
   return m.fc(kV2, f) == v ? 1 : 3;
 }
 
-}  // namespace
-
-Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
+// The walk, once with the tolerance-band test and once with the exact one (robust run).
+template <bool Exact>
+Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
   idx steps = 0;
   for (;;) {
     const idx q4 = m.fc(locvert, locface);
@@ -27,7 +27,9 @@ Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
     if (++steps > m.numtets) return kWalkLost;
     const idx q1 = m.fc(kV1, locface), q2 = m.fc(kV2, locface), q3 = m.fc(kV3, locface);
     double bary[4];
-    if (baryth(m.point(q1), m.point(q2), m.point(q3), m.point(q4), p, bary) == kFlat) return kDegenerateTet;
+    const double *p1 = m.point(q1), *p2 = m.point(q2), *p3 = m.point(q3), *p4 = m.point(q4);
+    if ((Exact ? baryth_exact(p1, p2, p3, p4, p, bary) : baryth(p1, p2, p3, p4, p, bary)) == kFlat)
+      return kDegenerateTet;
     if (bary[0] > 0 && bary[1] > 0 && bary[2] > 0 && bary[3] > 0) return kOk;
 
     // Step across the face opposite the first negative coordinate, in the order 4, 1, 2, 3.
@@ -98,6 +100,12 @@ Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
     }
     return kDegenerateTet;  // four zeros: the tetrahedron is too thin to place p
   }
+}
+
+}  // namespace
+
+Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
+  return m.exact ? walk_with<true>(p, m, locface, locvert) : walk_with<false>(p, m, locface, locvert);
 }
 
 }  // namespace dv

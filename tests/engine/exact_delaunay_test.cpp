@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -98,6 +99,82 @@ TEST(ExactDelaunay, SurveyTerrainSample) {
   EXPECT_EQ(flat, 0);
   EXPECT_GT(interior, 10 * n);
   EXPECT_GT(hull, 0);
+}
+
+// Output of a command and whether it exited with status 0.
+std::pair<bool, std::string> command(const std::string& cmd) {
+  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return {false, "cannot run " + cmd};
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return {::pclose(p) == 0, out};
+}
+
+std::string lattice(int n, int seed) {
+  const std::string src = std::getenv("DV_SOURCE_DIR");
+  char path[] = "/tmp/dorvane-lattice-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return {};
+  ::close(fd);
+  command("/usr/bin/python3 " + src + "/samples/engine/make_points.py lattice " + std::to_string(n) + " " +
+          std::to_string(seed) + " " + path);
+  const auto text = test::read_file(path);
+  ::unlink(path);
+  return text.value_or("");
+}
+
+// Scrambled integer lattices with stepped heights (x = 1000 + (i*37 mod 211), y = 2000 + (i*53 mod
+// 197), z = 50 + 0.3*(i*7 mod 13), shuffled) are full of coplanar and cospherical points. They
+// must triangulate, and the result must be a valid Delaunay tetrahedralisation of the doubles
+// read, checked in exact rational arithmetic by exact_delaunay.py.
+TEST(ExactDelaunay, ScrambledLatticesTriangulate) {
+  const std::string src = std::getenv("DV_SOURCE_DIR");
+  const bool sanitized = std::getenv("DV_SANITIZED") != nullptr;
+  const int sets[][2] = {{400, 1}, {400, 2}, {400, 3}, {400, 4}, {400, 5}, {400, 10}, {410, 6},
+                         {420, 7}, {420, 8}, {435, 9}, {450, 2}, {450, 9}};
+  int k = 0;
+  for (const auto& [n, seed] : sets) {
+    if (sanitized && k++ % 3 != 0) continue;
+    const std::string datadvn = lattice(n, seed);
+    ASSERT_FALSE(datadvn.empty());
+    const test::Run r = test::run_dorvane(datadvn);
+    ASSERT_TRUE(r.resdvn.has_value());
+    ASSERT_EQ(r.resdvn->find("error"), std::string::npos) << n << " points, seed " << seed << ": " << *r.resdvn;
+    char dir[] = "/tmp/dorvane-check-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    test::write_file(d + "/datadvn", datadvn);
+    test::write_file(d + "/resdvn", *r.resdvn);
+    const auto [ok, out] =
+        command("/usr/bin/python3 " + src + "/tests/engine/exact_delaunay.py " + d + "/datadvn " + d + "/resdvn");
+    std::remove((d + "/datadvn").c_str());
+    std::remove((d + "/resdvn").c_str());
+    ::rmdir(dir);
+    EXPECT_TRUE(ok) << n << " points, seed " << seed << ": " << out;
+  }
+}
+
+// On such a lattice, 302 still means that two points coincide: an exact repeat or one within the
+// tolerance of an earlier point.
+TEST(ExactDelaunay, CoincidingPointsOnALatticeAreStillReported) {
+  const std::string datadvn = lattice(400, 4);  // the first run meets a thin tetrahedron here
+  const std::size_t first = datadvn.find("\r\n") + 2;
+  const std::string body = datadvn.substr(first);
+  const std::size_t p100 = [&] {
+    std::size_t pos = 0;
+    for (int k = 0; k < 100; ++k) pos = body.find("\r\n", pos) + 2;
+    return pos;
+  }();
+  const std::string point = body.substr(p100, body.find("\r\n", p100) + 2 - p100);
+  for (const std::string& copy : {point, point.substr(0, point.size() - 2) + "0000000000001\r\n"}) {
+    // The copy goes after point 300; the count grows by one.
+    std::size_t at = 0;
+    for (int k = 0; k < 300; ++k) at = body.find("\r\n", at) + 2;
+    const std::string text = "401,1\r\n" + body.substr(0, at) + copy + body.substr(at);
+    const test::Run r = test::run_dorvane(text);
+    EXPECT_EQ(r.resdvn, " error=  302\r\n") << copy;
+  }
 }
 
 }  // namespace

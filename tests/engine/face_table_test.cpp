@@ -12,7 +12,7 @@ struct FaceTable : ::testing::Test {
   test::Cloud cloud{std::vector<test::Point>(20, test::Point{0, 0, 0}), 5, 10, 12};
   Mesh& m = cloud.m;
   void SetUp() override {
-    for (idx k = 0; k < m.htsize; ++k) m.ht[k] = kNone;
+    htclear(m);
   }
   idx chain_length(idx k) const {
     idx n = 0;

@@ -13,14 +13,10 @@
 
 namespace dv::test {
 
-namespace {
-
-std::string binary() {
+std::string dorvane_binary() {
   if (const char* dir = std::getenv("DV_BINARY_DIR")) return std::string(dir) + "/engine/dorvane";
   return DV_DORVANE_PATH;
 }
-
-}  // namespace
 
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +39,7 @@ Run run_dorvane(const std::optional<std::string>& datadvn, const std::string& st
   r.dir = templ;
   if (datadvn) write_file(r.dir + "/datadvn", *datadvn);
   if (!stale_resdvn.empty()) write_file(r.dir + "/resdvn", stale_resdvn);
-  const std::string program = binary();
+  const std::string program = dorvane_binary();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(r.dir.c_str()) != 0) ::_exit(127);

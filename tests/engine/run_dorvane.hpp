@@ -18,6 +18,9 @@ struct Run {
 // arguments and collects the files. `stale_resdvn` is written first as an old result file.
 Run run_dorvane(const std::optional<std::string>& datadvn, const std::string& stale_resdvn = {});
 
+// Path of the dorvane program under test.
+std::string dorvane_binary();
+
 std::optional<std::string> read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 
