@@ -12,10 +12,12 @@ namespace dvq::drawing {
 
 namespace {
 
-// A full drawing that takes longer than this (ms) is not repeated for every step of a pan or
-// zoom: the cached picture stands in until the user pauses for kSettleMs.
-constexpr double kFrameBudgetMs = 25;
+// A full drawing that takes longer than a frame at 30 frames a second (ms) is not repeated for
+// every step of a pan or zoom: the cached picture stands in until the user pauses for kSettleMs.
+constexpr double kFrameBudgetMs = 30;
 constexpr int kSettleMs = 120;
+// While the user keeps panning or zooming, such a drawing is still drawn afresh this often (ms).
+constexpr qint64 kStaleMs = 150;
 constexpr double kWheelStep = 1.0015;   // zoom factor per eighth of a degree of wheel turn
 constexpr double kPointTipPixels = 10;   // how near the pointer must be to a point
 
@@ -101,6 +103,7 @@ void DrawingCanvas::RenderCache() {
   const QSize px(std::max(1, static_cast<int>(std::lround(width() * dpr))),
                  std::max(1, static_cast<int>(std::lround(height() * dpr))));
   if (cache_.size() != px) cache_ = QImage(px, QImage::Format_RGB32);
+  cache_.setDevicePixelRatio(1);   // drawn in device pixels; the ratio is set again below
   QElapsedTimer timer;
   timer.start();
   {
@@ -112,6 +115,7 @@ void DrawingCanvas::RenderCache() {
   }
   cache_.setDevicePixelRatio(dpr);
   last_render_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  rendered_.start();
   cache_view_ = view_;
   cache_valid_ = true;
 }
@@ -120,7 +124,9 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   const QSize px(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)));
   const bool same_size = cache_.size() == px;
-  if (!cache_valid_ || !same_size || (!(cache_view_ == view_) && last_render_ms_ <= kFrameBudgetMs)) {
+  const bool moved = !(cache_view_ == view_);
+  if (!cache_valid_ || !same_size ||
+      (moved && (last_render_ms_ <= kFrameBudgetMs || !rendered_.isValid() || rendered_.elapsed() >= kStaleMs))) {
     RenderCache();
     settle_.stop();
   }

@@ -6,6 +6,7 @@
 // The picture is drawn into a cache and reused until the view changes. While the user pans or
 // zooms, a drawing that takes longer than a frame to draw shows its last picture moved and
 // scaled to the new view, and is drawn afresh once the user pauses.
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -77,6 +78,7 @@ class DrawingCanvas : public QWidget {
   bool cache_valid_ = false;
   QTimer settle_;             // draws afresh after the user pauses
   double last_render_ms_ = 0;
+  QElapsedTimer rendered_;    // since the last full drawing
   RenderStats last_stats_;
 
   bool dragging_ = false;

@@ -1,5 +1,7 @@
 #include "drawing/renderer.h"
 
+#include "drawing/raster_lines.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
@@ -217,8 +219,13 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
       }
     }
     painter.setPen(QPen(QColor::fromRgb(b.rgb), 0));
-    if (!lines_.empty()) painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
-    if (!dots_.empty()) painter.drawPoints(dots_.data(), static_cast<int>(dots_.size()));
+    if (QImage* image = DirectTarget(painter)) {
+      RasterLines(*image, 0xFF000000u | b.rgb, lines_);
+      RasterDots(*image, 0xFF000000u | b.rgb, dots_);
+    } else {
+      if (!lines_.empty()) painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+      if (!dots_.empty()) painter.drawPoints(dots_.data(), static_cast<int>(dots_.size()));
+    }
     stats.lines += lines_.size();
     stats.dots += dots_.size();
     if (!b.texts.empty()) DrawTexts(painter, size, b, visible, view, stats);
