@@ -27,6 +27,7 @@ constexpr int kUsageError = 2;
 struct ViewOptions {
   std::string drawing, png, screenshot;
   QSize size{1280, 800};
+  double zoom = 1;
 };
 
 bool ParseSize(const std::string& text, QSize& size) {
@@ -48,6 +49,13 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
         std::cerr << "dorvane-rori view: --size wants WIDTHxHEIGHT (1 to 16384 each), not '" << args[i] << "'\n";
         return false;
       }
+    } else if (a == "--zoom" && i + 1 < args.size()) {
+      char* end = nullptr;
+      o.zoom = std::strtod(args[++i].c_str(), &end);
+      if (*end || !(o.zoom >= 1e-6 && o.zoom <= 1e6)) {
+        std::cerr << "dorvane-rori view: --zoom wants a factor such as 4 or 0.5, not '" << args[i] << "'\n";
+        return false;
+      }
     } else if (!a.empty() && a[0] != '-' && o.drawing.empty()) {
       o.drawing = a;
     } else {
@@ -56,8 +64,8 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
     }
   }
   if (o.drawing.empty()) {
-    std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png] "
-                 "[--size WxH]\n";
+    std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png | "
+                 "--screenshot OUT.png] [--size WxH] [--zoom F]\n";
     return false;
   }
   if (!o.png.empty() && !o.screenshot.empty()) {
@@ -93,7 +101,7 @@ int Run(const std::vector<std::string>& args) {
   if (!o.png.empty()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);   // a picture needs no display
     QGuiApplication app(argc, argv);
-    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size);
+    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom);
     std::cout << "Picture: " << fs::absolute(o.png).string() << " (" << o.size.width() << "x" << o.size.height()
               << ")\n";
     return 0;
@@ -120,6 +128,8 @@ int Run(const std::vector<std::string>& args) {
   window.show();
   QApplication::processEvents();
   window.canvas()->ZoomExtents();
+  if (o.zoom != 1) window.canvas()->ZoomBy(o.zoom);
+  window.canvas()->DrawInFull();
   QApplication::processEvents();
   if (!window.grab().save(QString::fromStdString(o.screenshot), "PNG"))
     throw dvp::PlatformError(o.screenshot + ": cannot write the picture", dvp::errnum::kPathNotFound);
@@ -128,7 +138,7 @@ int Run(const std::vector<std::string>& args) {
 }
 
 host::RegisterCommand reg({"view",
-                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH]  "
+                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F]  "
                            "show a drawing in the drawing window, or write its picture",
                            Run});
 

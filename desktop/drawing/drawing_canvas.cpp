@@ -66,6 +66,11 @@ void DrawingCanvas::SetView(const ViewState& view) {
   Changed();
 }
 
+void DrawingCanvas::DrawInFull() {
+  cache_valid_ = false;
+  update();
+}
+
 bool DrawingCanvas::LayerShown(int layer) const {
   return layer >= 0 && static_cast<size_t>(layer) < shown_.size() && shown_[static_cast<size_t>(layer)];
 }

@@ -37,6 +37,9 @@ class DrawingCanvas : public QWidget {
   const ViewState& view() const { return view_; }
   void SetView(const ViewState& view);
 
+  // The next paint draws the whole picture afresh, never the moved stand-in (for a grab()).
+  void DrawInFull();
+
   bool LayerShown(int layer) const;
   void SetLayerShown(int layer, bool shown);
 

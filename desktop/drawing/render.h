@@ -9,11 +9,13 @@
 
 namespace dvq::drawing {
 
-// The drawing zoomed to its extents, `size` pixels, every layer shown as the drawing has it.
-QImage RenderScene(const Scene& scene, QSize size);
+// The drawing zoomed to its extents and then by `zoom` about its middle, `size` pixels, every
+// layer shown as the drawing has it.
+QImage RenderScene(const Scene& scene, QSize size, double zoom = 1);
 
 // Reads the drawing `dxf` and writes its picture to `png` (written whole: a temporary file
 // beside it, then renamed). Throws dvp::PlatformError with the reason on failure.
-void WriteDrawingPng(const std::filesystem::path& dxf, const std::filesystem::path& png, QSize size);
+void WriteDrawingPng(const std::filesystem::path& dxf, const std::filesystem::path& png, QSize size,
+                     double zoom = 1);
 
 }  // namespace dvq::drawing
