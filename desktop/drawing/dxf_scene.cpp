@@ -456,8 +456,9 @@ class Reader {
 
   void MeshGrid(Batch& b, const Affine& m, const std::vector<PolyVertex>& v, long long rows, long long cols,
                 long long flags) {
-    if (rows < 1 || cols < 1 || static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(cols) > v.size())
-      return Polyline2d(b, m, v, false);
+    // Counts that do not fit the vertices (a damaged header) give the vertices as a polyline.
+    const auto n = static_cast<long long>(v.size());
+    if (rows < 1 || cols < 1 || rows > n || cols > n || rows * cols > n) return Polyline2d(b, m, v, false);
     auto at = [&](long long i, long long j) { return v[static_cast<size_t>(i * cols + j)].p; };
     for (long long i = 0; i < rows; ++i)
       for (long long j = 0; j < cols; ++j) {
@@ -609,8 +610,9 @@ class Reader {
       Affine place = ctx.m * Affine::Ocs(f.Extrusion()) * Affine::Translation(f.Point(10)) *
                      Affine::RotationZ(f.Num(50) * kDegree);
       Affine local = Affine::Scale(scale) * Affine::Translation({-block.base.x, -block.base.y, -block.base.z});
+      // Every copy counts against the limit, so that copies of an empty block end as well.
       for (long long row = 0; row < rows && !over_budget_; ++row)
-        for (long long col = 0; col < columns && !over_budget_; ++col) {
+        for (long long col = 0; col < columns && Budget(); ++col) {
           child.m = place * Affine::Translation({static_cast<double>(col) * f.Num(44),
                                                  static_cast<double>(row) * f.Num(45), 0}) * local;
           Entities(block.first, block.last, child);
@@ -665,6 +667,9 @@ Scene LoadScene(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec))
     throw dvp::PlatformError(file.string() + ": is a folder, not a drawing", dvp::errnum::kFileNotFound);
+  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+    throw dvp::PlatformError(file.string() + ": is not a file (a device or a pipe), not a drawing",
+                             dvp::errnum::kFileNotFound);
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     int err = errno;

@@ -215,7 +215,9 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
         if (c.x() < -figure_px || c.y() < -figure_px || c.x() > size.width() + figure_px ||
             c.y() > size.height() + figure_px)
           continue;
-        PointFigure(scene.pdmode, c, figure_px, lines_, dots_);
+        figure_.clear();
+        PointFigure(scene.pdmode, c, figure_px, figure_, dots_);
+        for (const QLineF& l : figure_) AddSegment(l.p1(), l.p2());   // clipped like every line
       }
     }
     painter.setPen(QPen(QColor::fromRgb(b.rgb), 0));

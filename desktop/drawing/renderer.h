@@ -45,6 +45,7 @@ class Renderer {
 
   QRectF guard_;   // lines are clipped to this rectangle before they reach the painter
   std::vector<QLineF> lines_;
+  std::vector<QLineF> figure_;   // one point's figure before clipping
   std::vector<QPointF> dots_;
 };
 

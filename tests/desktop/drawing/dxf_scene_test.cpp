@@ -327,9 +327,21 @@ TEST(DxfScene, HostileBlockReferencesAreBounded) {
   ReadLimits limits;
   limits.max_primitives = 1000;
   s = Read(d, limits);
-  EXPECT_EQ(Segments(s).size(), 1000u);
+  EXPECT_GT(Segments(s).size(), 400u);   // each copy and each line count against the limit
+  EXPECT_LE(Segments(s).size(), 1000u);
   EXPECT_NE(s.note.find("more than 1000"), std::string::npos) << s.note;
   EXPECT_NE(s.note.find("\"Missing\" is not defined"), std::string::npos) << s.note;
+
+  // Copies of an empty block count as well: no endless loop over nothing.
+  d.blocks = "0|BLOCK|8|0|2|E|70|0|10|0|20|0|30|0|3|E|0|ENDBLK|8|0";
+  d.entities = "0|INSERT|8|0|2|E|10|0|20|0|30|0|70|2000000000|71|2000000000";
+  s = Read(d, limits);
+  EXPECT_NE(s.note.find("more than 1000"), std::string::npos) << s.note;
+
+  // A polygon mesh whose counts overflow when multiplied: its vertices as a polyline.
+  s = ReadEntities("0|POLYLINE|8|0|66|1|70|16|71|4294967296|72|4294967296|0|VERTEX|8|0|10|0|20|0|30|0|70|64"
+                   "|0|VERTEX|8|0|10|1|20|0|30|0|70|64|0|SEQEND|8|0");
+  EXPECT_EQ(Segments(s).size(), 1u);
 
   // Deep nesting: each block inserts the next one.
   Dxf deep;
@@ -342,6 +354,25 @@ TEST(DxfScene, HostileBlockReferencesAreBounded) {
   s = Read(deep);
   EXPECT_EQ(s.point_count, 0u);
   EXPECT_NE(s.note.find("nested deeper than 32"), std::string::npos) << s.note;
+}
+
+TEST(DxfScene, FilesThatAreNoDrawings) {
+  struct Case {
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent-dir/x.dxf", "/nonexistent-dir/x.dxf: No such file or directory"},
+      {"/tmp", "/tmp: is a folder"},
+      {"/dev/zero", "/dev/zero: is not a file"},   // would never end
+  };
+  for (const auto& c : cases) {
+    try {
+      LoadScene(c.path);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const dvp::PlatformError& e) {
+      EXPECT_NE(e.description().find(c.reason), std::string::npos) << e.description();
+    }
+  }
 }
 
 TEST(DxfScene, PaperSpaceInvisibleAndUnknownEntitiesAreLeftOut) {
