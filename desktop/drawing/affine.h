@@ -70,10 +70,13 @@ struct Affine {
     constexpr double kNearZ = 1.0 / 64;
     Vec3 ax = Normalized(std::fabs(n.x) < kNearZ && std::fabs(n.y) < kNearZ ? Cross({0, 1, 0}, n)
                                                                              : Cross({0, 0, 1}, n));
-    Vec3 ay = Normalized(Cross(n, ax));
+    return Axes(ax, Normalized(Cross(n, ax)), n);
+  }
+  // The map taking the unit axes to `x`, `y`, `z` and the origin to `origin`.
+  static Affine Axes(Vec3 x, Vec3 y, Vec3 z, Vec3 origin = {}) {
     Affine a;
-    const Vec3 cols[3] = {ax, ay, n};
-    for (int c = 0; c < 3; ++c) {
+    const Vec3 cols[4] = {x, y, z, origin};
+    for (int c = 0; c < 4; ++c) {
       a.m[0][c] = cols[c].x;
       a.m[1][c] = cols[c].y;
       a.m[2][c] = cols[c].z;

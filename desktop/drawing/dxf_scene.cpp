@@ -557,15 +557,7 @@ class Reader {
     Vec3 ydir = Normalized(Cross(n, dir));
     Vec3 xdir = Normalized(dir);
     // Text plane to world: x along the direction, y across it, origin at the insertion point.
-    Affine plane;
-    const Vec3 cols[3] = {xdir, ydir, n};
-    for (int c = 0; c < 3; ++c) {
-      plane.m[0][c] = cols[c].x;
-      plane.m[1][c] = cols[c].y;
-      plane.m[2][c] = cols[c].z;
-    }
-    Vec3 at = f.Point(10);
-    plane = Affine::Translation(at) * plane;
+    const Affine plane = Affine::Axes(xdir, ydir, n, f.Point(10));
     if (!Budget()) return;
     PlaceText(t, ctx.m * plane, {0, 0, 0}, 0, height);
     Out(f, ctx).texts.push_back(std::move(t));
