@@ -33,7 +33,10 @@ class ViewCommand : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
   static dvtest::CommandResult Host(const std::string& args, const std::string& env = "") {
-    return dvtest::RunCommand("cd '" + root_.string() + "' && " + env + " DORVANE_HOME='" + (root_ / "home").string() +
+    // Sanitized builds: leaks inside fontconfig are not the program's.
+    const std::string lsan =
+        "LSAN_OPTIONS=suppressions='" + (fs::path(std::getenv("DV_SOURCE_DIR")) / "tests/desktop/drawing/lsan.supp").string() + "'";
+    return dvtest::RunCommand("cd '" + root_.string() + "' && " + env + " " + lsan + " DORVANE_HOME='" + (root_ / "home").string() +
                               "' '" + (fs::path(std::getenv("DV_BINARY_DIR")) / "host" / "dorvane-rori").string() +
                               "' " + args + " < /dev/null 2>&1");
   }
