@@ -13,7 +13,7 @@ packages=(
   qhull-bin tetgen
   python3 python3-ezdxf python3-openpyxl python3-scipy
   clang libclang-rt-14-dev
-  qt6-base-dev xvfb xauth
+  qt6-base-dev xvfb xauth fonts-dejavu-core
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common python3-uno
 )
 missing=()

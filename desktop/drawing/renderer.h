@@ -1,0 +1,52 @@
+#pragma once
+// Draws a scene into a picture: a plan view on a dark background, each batch in its colour,
+// only the chunks the view can see, at the detail the zoom needs (arcs with as many segments
+// as their size in pixels asks for, lines shorter than a pixel as a dot, texts too small to
+// read left out).
+#include <QColor>
+#include <QPainter>
+#include <QPointF>
+#include <QLineF>
+#include <QSize>
+#include <vector>
+
+#include "drawing/scene.h"
+#include "drawing/view_state.h"
+
+namespace dvq::drawing {
+
+inline const QColor kBackground{33, 40, 48};
+
+// Point figure of a PDMODE value at `centre` with `size` pixels (the figure's full width):
+// 0 dot, 1 nothing, 2 plus, 3 cross, 4 short upward stroke; +32 circle, +64 square.
+void PointFigure(int pdmode, QPointF centre, double size, std::vector<QLineF>& lines, std::vector<QPointF>& dots);
+
+// Pixel size of point figures: PDSIZE > 0 in drawing units, < 0 a percentage of the picture
+// height, 0 five percent of it.
+double PointSizePixels(double pdsize, double scale, double picture_height);
+
+struct RenderStats {
+  std::size_t lines = 0, dots = 0, texts = 0, chunks = 0;
+};
+
+class Renderer {
+ public:
+  // `shown`: one flag per layer of the scene; a batch is drawn when its layer and the layer of
+  // its outermost block reference are shown.
+  RenderStats Render(QPainter& painter, QSize size, const Scene& scene, const ViewState& view,
+                     const std::vector<char>& shown);
+
+ private:
+  void AddSegment(QPointF a, QPointF b);
+  struct ScreenArc;
+  void AddArcPiece(const ScreenArc& arc, double ta, double tb, QPointF pa, QPointF pb, int depth);
+  void DrawTexts(QPainter& painter, QSizeF size, const Batch& batch, const Box& visible, const ViewState& view,
+                 RenderStats& stats);
+
+  QRectF guard_;   // lines are clipped to this rectangle before they reach the painter
+  std::vector<QLineF> lines_;
+  std::vector<QLineF> figure_;   // one point's figure before clipping
+  std::vector<QPointF> dots_;
+};
+
+}  // namespace dvq::drawing

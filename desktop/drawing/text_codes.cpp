@@ -1,0 +1,116 @@
+#include "drawing/text_codes.h"
+
+#include <cctype>
+
+namespace dvq::drawing {
+
+namespace {
+
+void AppendUtf8(std::string& out, unsigned c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string PlainText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s.compare(i, 2, "%%") != 0 || i + 2 >= s.size()) {
+      out += s[i++];
+      continue;
+    }
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 2])));
+    if (c == 'd') {
+      AppendUtf8(out, 0x00B0);
+    } else if (c == 'p') {
+      AppendUtf8(out, 0x00B1);
+    } else if (c == 'c') {
+      AppendUtf8(out, 0x2300);
+    } else if (c == '%') {
+      out += '%';
+    } else if (c == 'u' || c == 'o' || c == 'k') {
+      // switches of underline, overline, strike-through: not shown
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      unsigned code = 0;
+      size_t k = i + 2;
+      for (; k < s.size() && k < i + 5 && std::isdigit(static_cast<unsigned char>(s[k])); ++k)
+        code = code * 10 + static_cast<unsigned>(s[k] - '0');
+      if (code >= 32) AppendUtf8(out, code);
+      i = k;
+      continue;
+    } else {
+      out += "%%";   // not a code: keep as written
+      i += 2;
+      continue;
+    }
+    i += 3;
+  }
+  return out;
+}
+
+std::vector<std::string> MTextLines(std::string_view s) {
+  std::vector<std::string> lines(1);
+  auto skip_to_semicolon = [&](size_t& i) {
+    size_t end = s.find(';', i);
+    i = end == std::string_view::npos ? s.size() : end + 1;
+  };
+  for (size_t i = 0; i < s.size();) {
+    char c = s[i];
+    if (c == '{' || c == '}') {
+      ++i;
+      continue;
+    }
+    if (c == '\n') {
+      lines.emplace_back();
+      ++i;
+      continue;
+    }
+    if (c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= s.size()) {
+      lines.back() += c;
+      ++i;
+      continue;
+    }
+    char code = s[i + 1];
+    i += 2;
+    switch (code) {
+      case 'P': lines.emplace_back(); break;
+      case 'N': lines.emplace_back(); break;   // column break: shown as a new line
+      case '~': AppendUtf8(lines.back(), 0x00A0); break;
+      case '\\': case '{': case '}': lines.back() += code; break;
+      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
+      case 'S': {   // stacked text up to ';': numerator and denominator side by side
+        size_t end = s.find(';', i);
+        std::string_view stack = s.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+        for (char ch : stack) lines.back() += (ch == '^' || ch == '#') ? '/' : ch;
+        i = end == std::string_view::npos ? s.size() : end + 1;
+        break;
+      }
+      case 'f': case 'F': case 'H': case 'h': case 'C': case 'c': case 'A': case 'a': case 'T':
+      case 't': case 'Q': case 'q': case 'W': case 'w': case 'p': case 'X': case 'x':
+        skip_to_semicolon(i);
+        break;
+      default:   // an unknown escape: keep both characters
+        lines.back() += '\\';
+        lines.back() += code;
+        break;
+    }
+  }
+  for (auto& line : lines) line = PlainText(line);
+  return lines;
+}
+
+}  // namespace dvq::drawing

@@ -1,0 +1,145 @@
+// dorvane-rori view: shows a drawing in the drawing window, or writes its picture without a
+// display (--png), or opens the window, zooms to the drawing's extents and saves what the
+// window shows (--screenshot), for the README's pictures.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "drawing/drawing_canvas.h"
+#include "drawing/drawing_window.h"
+#include "drawing/dxf_scene.h"
+#include "drawing/render.h"
+#include "dvp/error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsageError = 2;
+
+struct ViewOptions {
+  std::string drawing, png, screenshot;
+  QSize size{1280, 800};
+  double zoom = 1;
+};
+
+bool ParseSize(const std::string& text, QSize& size) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  size = QSize(w, h);
+  return true;
+}
+
+bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--png" || a == "--screenshot") && i + 1 < args.size()) {
+      (a == "--png" ? o.png : o.screenshot) = args[++i];
+    } else if (a == "--size" && i + 1 < args.size()) {
+      if (!ParseSize(args[++i], o.size)) {
+        std::cerr << "dorvane-rori view: --size wants WIDTHxHEIGHT (1 to 16384 each), not '" << args[i] << "'\n";
+        return false;
+      }
+    } else if (a == "--zoom" && i + 1 < args.size()) {
+      char* end = nullptr;
+      o.zoom = std::strtod(args[++i].c_str(), &end);
+      if (*end || !(o.zoom >= 1e-6 && o.zoom <= 1e6)) {
+        std::cerr << "dorvane-rori view: --zoom wants a factor such as 4 or 0.5, not '" << args[i] << "'\n";
+        return false;
+      }
+    } else if (!a.empty() && a[0] != '-' && o.drawing.empty()) {
+      o.drawing = a;
+    } else {
+      std::cerr << "dorvane-rori view: unexpected argument '" << a << "'\n";
+      return false;
+    }
+  }
+  if (o.drawing.empty()) {
+    std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png | "
+                 "--screenshot OUT.png] [--size WxH] [--zoom F]\n";
+    return false;
+  }
+  if (!o.png.empty() && !o.screenshot.empty()) {
+    std::cerr << "dorvane-rori view: --png and --screenshot exclude each other\n";
+    return false;
+  }
+  return true;
+}
+
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return true;   // the user chose a platform (offscreen, xcb, ...)
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Qt's start-up chatter on the offscreen platform says nothing to the user.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  if (message.startsWith("This plugin does not support") || message.startsWith("QStandardPaths:")) return;
+  std::cerr << message.toStdString() << "\n";
+}
+
+int Run(const std::vector<std::string>& args) {
+  ViewOptions o;
+  if (!Parse(args, o)) return kUsageError;
+  qInstallMessageHandler(QuietMessages);
+  static int argc = 1;
+  static char name[] = "dorvane-rori";
+  static char* argv[] = {name, nullptr};
+
+  if (!o.png.empty()) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);   // a picture needs no display
+    QGuiApplication app(argc, argv);
+    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom);
+    std::cout << "Picture: " << fs::absolute(o.png).string() << " (" << o.size.width() << "x" << o.size.height()
+              << ")\n";
+    return 0;
+  }
+
+  // Read first: a missing or damaged drawing is reported without opening any window.
+  auto scene = std::make_shared<const dvq::drawing::Scene>(dvq::drawing::LoadScene(o.drawing));
+  if (!HasDisplay()) {
+    if (o.screenshot.empty()) {
+      std::cerr << "dorvane-rori view: no display to open the drawing window on; use --png OUT.png for a "
+                   "picture of the drawing\n";
+      return kUsageError;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Dorvane Rori");
+  dvq::drawing::DrawingWindow window(scene, QString::fromStdString(fs::path(o.drawing).filename().string()));
+  if (o.screenshot.empty()) {
+    window.show();
+    return app.exec();
+  }
+  window.resize(o.size);
+  window.show();
+  QApplication::processEvents();
+  window.canvas()->ZoomExtents();
+  if (o.zoom != 1) window.canvas()->ZoomBy(o.zoom);
+  window.canvas()->DrawInFull();
+  QApplication::processEvents();
+  if (!window.grab().save(QString::fromStdString(o.screenshot), "PNG"))
+    throw dvp::PlatformError(o.screenshot + ": cannot write the picture", dvp::errnum::kPathNotFound);
+  std::cout << "Screenshot: " << fs::absolute(o.screenshot).string() << "\n";
+  return 0;
+}
+
+host::RegisterCommand reg({"view",
+                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F]  "
+                           "show a drawing in the drawing window, or write its picture",
+                           Run});
+
+}  // namespace
