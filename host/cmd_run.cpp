@@ -18,6 +18,7 @@
 #include "dvp/objects.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
+#include "user_drawing.h"
 
 namespace {
 
@@ -82,8 +83,21 @@ void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOption
     if (d && !d->Saved())
       std::cout << "The export drew into a new drawing without a file; it was not kept "
                    "(give --drawing DRAWING.dxf to keep the result)\n";
+    else if (d && !d->FullName().empty())
+      std::cout << "The export's new drawing was saved as " << d->FullName() << "\n";
   }
   StartedDrawingApps().clear();
+}
+
+// What the script left over: actions after the window closed (or that no window took), and
+// answers that no prompt or dialog asked for.
+void ReportUnused(const dvp::ui::ScriptedView& view) {
+  if (view.Remaining() > 0) {
+    std::cout << "[script] " << view.Remaining() << " action(s) left unused "
+              << (view.WindowsShown() > 0 ? "after the window closed" : "because no window opened") << "\n";
+  }
+  for (const auto& answer : view.UnusedAnswers())
+    std::cout << "[script] " << answer << " was left unused: no prompt or dialog asked for it\n";
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -104,17 +118,24 @@ int Run(const std::vector<std::string>& args) {
     auto excel = host::StartSpreadsheet(dvp::fs::UserRoot());
     if (!o.workbook.empty()) book = excel->OpenWorkbook(o.workbook);
     host::RegisterSpreadsheet(excel);
+    view->SetSheetLookup(host::SheetLookup(excel));
   } else if (!o.workbook.empty()) {
     std::cerr << "dorvane-rori run: --no-spreadsheet opens no workbook; " << o.workbook << " is left alone\n";
   }
 
+  // The drawing is checked before the window opens: an export must be able to keep its result.
   std::shared_ptr<dvp::cad::Document> doc;
   if (!o.drawing.empty()) {
     auto cad = std::make_shared<dvp::cad::DrawingApplication>();
-    doc = cad->OpenDrawing(o.drawing);
+    doc = host::OpenUserDrawing(*cad, "run", o.drawing, std::cerr);
+    if (!doc) return 1;
     dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
   }
   dvp::RegisterClassFactory(dvp::cad::kApplicationClassId, [] {
+    // The export found no CAD application with a drawing: it starts one, as it would start
+    // the CAD program, and saves its drawing beside the workbook when it finishes.
+    std::cout << "[cad] no drawing is open (no --drawing given): the export draws into a new drawing "
+                 "and saves it beside the workbook\n";
     auto app = dvp::cad::CreateDrawingApplication();
     StartedDrawingApps().push_back(app);
     return std::any(std::shared_ptr<dvp::cad::Application>(app));
@@ -128,8 +149,7 @@ int Run(const std::vector<std::string>& args) {
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   dorvane.reset();
   SaveChanges(book, o, doc);
-  if (view->Remaining() > 0)
-    std::cout << "[script] " << view->Remaining() << " action(s) left unused after the window closed\n";
+  ReportUnused(*view);
   if (view->Errors() > 0) {
     std::cerr << "dorvane-rori run: the script had " << view->Errors() << " error(s)\n";
     status = 1;

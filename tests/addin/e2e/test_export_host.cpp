@@ -197,7 +197,7 @@ TEST_F(ExportHost, EngineMessagesAndAProgramThatDies) {
 
 TEST_F(ExportHost, ExistingLayersAreNumberedOnAndTextFilesAreImported) {
   std::string mk = "import ezdxf\ndoc = ezdxf.new('R2004')\n"
-                   "for n in ['Dorvane1','Dorvane7','OldDorvane5','Dorvane7b','DORVANE9','DvText2']: doc.layers.add(n)\n"
+                   "for n in ['Dorvane1','Dorvane7','OldDorvane5','Dorvane7b','DORVANE9','DvText2','dvtext4']: doc.layers.add(n)\n"
                    "doc.saveas('" + (root / "old.dxf").string() + "')\n";
   std::ofstream(root / "mk.py") << mk;
   ASSERT_EQ(Shell("/usr/bin/python3 '" + (root / "mk.py").string() + "'").status, 0);
@@ -207,9 +207,13 @@ TEST_F(ExportHost, ExistingLayersAreNumberedOnAndTextFilesAreImported) {
   ASSERT_EQ(r.status, 0) << r.out;
   std::string c = Check(root / "old.dxf", "--texts 10");
   EXPECT_TRUE(Has(c, "audit 0 0")) << c;
-  EXPECT_TRUE(Has(c, "entities POINT Dorvane8 3")) << c;
-  EXPECT_TRUE(Has(c, "layer Dorvane8 FF0000")) << c;
-  EXPECT_TRUE(Has(c, "layer DvText3 FF0000")) << c;
+  // Layer names are matched without regard to case: DORVANE9 and dvtext4 are taken, so the new
+  // layers come after them and the user's layers keep their colour.
+  EXPECT_TRUE(Has(c, "entities POINT Dorvane10 3")) << c;
+  EXPECT_TRUE(Has(c, "layer Dorvane10 FF0000")) << c;
+  EXPECT_TRUE(Has(c, "layer DvText5 FF0000")) << c;
+  EXPECT_TRUE(Has(c, "layer DORVANE9 -")) << c;
+  EXPECT_TRUE(Has(c, "layer dvtext4 -")) << c;
   EXPECT_TRUE(Has(c, "0001  10  20  4")) << c;
   EXPECT_TRUE(Has(c, "manhole")) << c;
 }
