@@ -2,6 +2,8 @@
 // opens the workbook, registers the running applications, creates the add-in's Dorvane object by
 // its programmatic identifier and calls RunProcess, with the user's actions from a script.
 #include <any>
+#include <exception>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -58,10 +60,24 @@ std::vector<std::shared_ptr<dvp::cad::DrawingApplication>>& StartedDrawingApps()
   return apps;
 }
 
-// Writes back what the run changed; one line each for the user.
-void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOptions& o,
+// Runs one save; a failure is reported and does not keep the other saves from running.
+bool Saved(const std::function<void()>& save, const char* what) {
+  try {
+    save();
+    return true;
+  } catch (const dvp::PlatformError& e) {
+    std::cerr << "dorvane-rori run: " << e.description() << " (" << what << " was left as it was)\n";
+  } catch (const std::exception& e) {
+    std::cerr << "dorvane-rori run: " << e.what() << " (" << what << " was left as it was)\n";
+  }
+  return false;
+}
+
+// Writes back what the run changed; one line each for the user. False when a save failed.
+bool SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOptions& o,
                  const std::shared_ptr<dvp::cad::Document>& doc) {
-  if (book && !book->Saved()) {
+  bool ok = true;
+  if (book && !book->Saved()) ok = Saved([&] {
     fs::path source = fs::absolute(o.workbook);
     if (Lower(source.extension().string()) == ".csv") {
       fs::path target = source;
@@ -73,11 +89,11 @@ void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOption
       book->Save();
       std::cout << "Saved the workbook " << source.string() << "\n";
     }
-  }
-  if (doc && !doc->Saved()) {
+  }, "the workbook") && ok;
+  if (doc && !doc->Saved()) ok = Saved([&] {
     doc->Save();
     std::cout << "Saved the drawing " << doc->FullName() << "\n";
-  }
+  }, "the drawing") && ok;
   for (const auto& app : StartedDrawingApps()) {
     auto d = app->ActiveDocument();
     if (d && !d->Saved())
@@ -87,6 +103,7 @@ void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOption
       std::cout << "The export's new drawing was saved as " << d->FullName() << "\n";
   }
   StartedDrawingApps().clear();
+  return ok;
 }
 
 // What the script left over: actions after the window closed (or that no window took), and
@@ -148,7 +165,7 @@ int Run(const std::vector<std::string>& args) {
   if (!dorvane) return 1;
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   dorvane.reset();
-  SaveChanges(book, o, doc);
+  if (!SaveChanges(book, o, doc)) status = 1;
   ReportUnused(*view);
   if (view->Errors() > 0) {
     std::cerr << "dorvane-rori run: the script had " << view->Errors() << " error(s)\n";

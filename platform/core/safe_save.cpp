@@ -143,8 +143,9 @@ class Temporary {
       const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
       path_ = p.folder / (prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
                           std::to_string(static_cast<unsigned long long>(tick) % 1000000007ULL));
-      // Created as a new file would be, so that the umask and the folder's defaults apply.
-      fd_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      // A new file is created as any new file would be, so that the umask and the folder's
+      // defaults apply; the copy of an existing file is private until it gets that file's mode.
+      fd_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, p.exists ? 0600 : 0666));
       if (fd_.get() >= 0) break;
       if (errno != EEXIST) Fail(p, errno);
     }

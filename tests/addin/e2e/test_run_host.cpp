@@ -117,6 +117,24 @@ TEST_F(RunHost, ExportWritesTheDrawingBack) {
   EXPECT_EQ(dvtest::RunCommand(py).out, "20\n");
 }
 
+// A workbook that cannot be saved is reported and left alone; the drawing is still saved.
+TEST_F(RunHost, AFailedWorkbookSaveDoesNotCostTheDrawing) {
+  SurveyCsv("book.csv", 2);
+  Write("book.xlsx", "made by someone else");
+  fs::permissions(root / "book.xlsx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Write("points.txt", "ID X Y Z\nA1 1 2 3\nA2 4 5 6\nA3 7 1 2\n");
+  Write("actions.txt", "click hovFile\nanswer file " + (root / "points.txt").string() + "\nclick hovExport\n");
+  Result r = Host("run book.csv --drawing site.dxf --script actions.txt");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("dorvane-rori run: Cannot save '" + (root / "book.xlsx").string() +
+                       "': the file is read-only (the workbook was left as it was)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Saved the drawing site.dxf"), std::string::npos) << r.out;
+  std::ifstream in(root / "book.xlsx");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "made by someone else");
+}
+
 TEST_F(RunHost, RefusalsAndScriptErrors) {
   Write("actions.txt", "show\n");
   Result r = Host("run --script actions.txt");
