@@ -75,10 +75,11 @@ Plan Prepare(const stdfs::path& path, const SaveOptions& options) {
 
   struct stat folder {};
   if (::stat(p.folder.c_str(), &folder) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR)
       Refuse(p, "the folder " + Quoted(p.folder) + " does not exist", errnum::kPathNotFound);
-    Refuse(p, "the folder " + Quoted(p.folder) + " cannot be reached (" + std::strerror(errno) + ")",
-           detail::FileError(errno).number());
+    Refuse(p, "the folder " + Quoted(p.folder) + " cannot be reached (" + std::strerror(err) + ")",
+           detail::FileError(err).number());
   }
   if (!S_ISDIR(folder.st_mode)) Refuse(p, Quoted(p.folder) + " is not a folder", errnum::kPathNotFound);
 
@@ -97,18 +98,21 @@ Plan Prepare(const stdfs::path& path, const SaveOptions& options) {
     // anyway (the superuser): its owner marked it so.
     if ((p.old.st_mode & 0222) == 0) Refuse(p, "the file is read-only", errnum::kPermissionDenied);
     if (!EffectiveAccess(p.target, W_OK)) {
-      if (errno == EROFS) Refuse(p, "the file system is read-only", errnum::kPermissionDenied);
-      Refuse(p, "the file is read-only for this user (" + std::string(std::strerror(errno)) + ")",
+      const int err = errno;
+      if (err == EROFS) Refuse(p, "the file system is read-only", errnum::kPermissionDenied);
+      Refuse(p, "the file is read-only for this user (" + std::string(std::strerror(err)) + ")",
              errnum::kPermissionDenied);
     }
   } else if (errno != ENOENT) {
     Fail(p, errno);
   }
-  if (!EffectiveAccess(p.folder, W_OK | X_OK))
+  if (!EffectiveAccess(p.folder, W_OK | X_OK)) {
+    const int err = errno;
     Refuse(p,
-           "the folder " + Quoted(p.folder) + " cannot be written (" + std::strerror(errno) +
+           "the folder " + Quoted(p.folder) + " cannot be written (" + std::strerror(err) +
                "), and a save writes the new file there first",
            errnum::kPermissionDenied);
+  }
   return p;
 }
 
