@@ -23,6 +23,7 @@
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
 #include "export_script.h"
+#include "user_drawing.h"
 #include "watching_view.h"
 
 namespace host {
@@ -112,6 +113,13 @@ int Export(const std::vector<std::string>& args) {
   const bool textImport = host::IsTextInput(input.string());
   const fs::path root = dvp::fs::ExistingUserRoot();
 
+  // The drawing the points go into, refused before anything is drawn when its result could not
+  // be kept there (a damaged drawing, a read-only file, a folder, a missing folder).
+  auto cad = std::make_shared<dvp::cad::DrawingApplication>();
+  const bool existed = fs::exists(drawing);
+  auto doc = host::OpenUserDrawing(*cad, "export", drawing.string(), std::cerr);
+  if (!doc) return 1;
+
   host::Session session;
   // The add-in, created by its programmatic identifier as the spreadsheet side does.
   std::shared_ptr<dvp::Dispatch> dorvane = host::CreateAddin("export", std::cerr);
@@ -150,14 +158,12 @@ int Export(const std::vector<std::string>& args) {
     }
   }
   host::RegisterSpreadsheet(excel);
-  auto cad = std::make_shared<dvp::cad::DrawingApplication>();
-  auto doc = cad->OpenDrawing(drawing.string());
-  const bool existed = fs::exists(drawing);
   dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
 
   auto lines = host::ExportScript(req, start, dataArea, textImport);
   auto scripted = std::make_shared<dvp::ui::ScriptedView>(std::cout, lines);
   scripted->SetPathResolver([](const std::string& p) { return dvp::fs::NativePath(p); });
+  scripted->SetSheetLookup(host::SheetLookup(excel));
   auto view = std::make_shared<host::WatchingView>(scripted);
   session.previousView = dvp::ui::SetView(view);
   session.viewSet = true;

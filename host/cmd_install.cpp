@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
+#include "dvp/safe_save.h"
 #include "dvp/registry.h"
 #include "install_steps.h"
 #include "user_root.h"
@@ -80,8 +81,8 @@ std::string InstallFolderOf(const std::string& programFilesDir) {
   return folder.empty() ? kFallbackFolder : folder + "\\Dorvane";
 }
 
-// Copies the engine as "dorvane.exe"; through a temporary file and a rename, so that a run of
-// the engine that is still going on keeps its own copy.
+// Copies the engine as "dorvane.exe" with the safe save (a new file renamed into place), so that
+// a run of the engine that is still going on keeps its own copy.
 bool InstallEngine(const stdfs::path& installDir, std::ostream& out) {
   stdfs::path engine = host::EngineProgram();
   std::error_code ec;
@@ -92,17 +93,13 @@ bool InstallEngine(const stdfs::path& installDir, std::ostream& out) {
     return false;
   }
   stdfs::path target = installDir / "dorvane.exe";
-  stdfs::path tmp = installDir / ".dorvane.exe.tmp";
-  stdfs::copy_file(engine, tmp, stdfs::copy_options::overwrite_existing, ec);
-  if (!ec) stdfs::permissions(tmp, stdfs::perms::owner_all | stdfs::perms::group_read |
-                                  stdfs::perms::group_exec | stdfs::perms::others_read |
-                                  stdfs::perms::others_exec, ec);
-  if (!ec) stdfs::rename(tmp, target, ec);
-  if (ec) {
-    stdfs::remove(tmp);
-    throw dvp::PlatformError("Cannot copy the engine " + engine.string() + " to " +
-                             target.string() + ": " + ec.message());
-  }
+  dvp::fs::SaveOptions program;
+  program.what = "the engine";
+  program.mode = 0755;
+  dvp::fs::SaveFileWith(target, [&](const stdfs::path& temp) {
+    stdfs::copy_file(engine, temp, stdfs::copy_options::overwrite_existing, ec);
+    if (ec) throw dvp::PlatformError("Cannot copy the engine " + engine.string() + ": " + ec.message());
+  }, program);
   out << "engine: " << engine.string() << " -> " << target.string() << "\n";
   return true;
 }

@@ -2,6 +2,8 @@
 // opens the workbook, registers the running applications, creates the add-in's Dorvane object by
 // its programmatic identifier and calls RunProcess, with the user's actions from a script.
 #include <any>
+#include <exception>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "dvp/objects.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
+#include "user_drawing.h"
 
 namespace {
 
@@ -57,10 +60,24 @@ std::vector<std::shared_ptr<dvp::cad::DrawingApplication>>& StartedDrawingApps()
   return apps;
 }
 
-// Writes back what the run changed; one line each for the user.
-void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOptions& o,
+// Runs one save; a failure is reported and does not keep the other saves from running.
+bool Saved(const std::function<void()>& save, const char* what) {
+  try {
+    save();
+    return true;
+  } catch (const dvp::PlatformError& e) {
+    std::cerr << "dorvane-rori run: " << e.description() << " (" << what << " was left as it was)\n";
+  } catch (const std::exception& e) {
+    std::cerr << "dorvane-rori run: " << e.what() << " (" << what << " was left as it was)\n";
+  }
+  return false;
+}
+
+// Writes back what the run changed; one line each for the user. False when a save failed.
+bool SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOptions& o,
                  const std::shared_ptr<dvp::cad::Document>& doc) {
-  if (book && !book->Saved()) {
+  bool ok = true;
+  if (book && !book->Saved()) ok = Saved([&] {
     fs::path source = fs::absolute(o.workbook);
     if (Lower(source.extension().string()) == ".csv") {
       fs::path target = source;
@@ -72,18 +89,32 @@ void SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOption
       book->Save();
       std::cout << "Saved the workbook " << source.string() << "\n";
     }
-  }
-  if (doc && !doc->Saved()) {
+  }, "the workbook") && ok;
+  if (doc && !doc->Saved()) ok = Saved([&] {
     doc->Save();
     std::cout << "Saved the drawing " << doc->FullName() << "\n";
-  }
+  }, "the drawing") && ok;
   for (const auto& app : StartedDrawingApps()) {
     auto d = app->ActiveDocument();
     if (d && !d->Saved())
       std::cout << "The export drew into a new drawing without a file; it was not kept "
                    "(give --drawing DRAWING.dxf to keep the result)\n";
+    else if (d && !d->FullName().empty())
+      std::cout << "The export's new drawing was saved as " << d->FullName() << "\n";
   }
   StartedDrawingApps().clear();
+  return ok;
+}
+
+// What the script left over: actions after the window closed (or that no window took), and
+// answers that no prompt or dialog asked for.
+void ReportUnused(const dvp::ui::ScriptedView& view) {
+  if (view.Remaining() > 0) {
+    std::cout << "[script] " << view.Remaining() << " action(s) left unused "
+              << (view.WindowsShown() > 0 ? "after the window closed" : "because no window opened") << "\n";
+  }
+  for (const auto& answer : view.UnusedAnswers())
+    std::cout << "[script] " << answer << " was left unused: no prompt or dialog asked for it\n";
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -104,17 +135,24 @@ int Run(const std::vector<std::string>& args) {
     auto excel = host::StartSpreadsheet(dvp::fs::UserRoot());
     if (!o.workbook.empty()) book = excel->OpenWorkbook(o.workbook);
     host::RegisterSpreadsheet(excel);
+    view->SetSheetLookup(host::SheetLookup(excel));
   } else if (!o.workbook.empty()) {
     std::cerr << "dorvane-rori run: --no-spreadsheet opens no workbook; " << o.workbook << " is left alone\n";
   }
 
+  // The drawing is checked before the window opens: an export must be able to keep its result.
   std::shared_ptr<dvp::cad::Document> doc;
   if (!o.drawing.empty()) {
     auto cad = std::make_shared<dvp::cad::DrawingApplication>();
-    doc = cad->OpenDrawing(o.drawing);
+    doc = host::OpenUserDrawing(*cad, "run", o.drawing, std::cerr);
+    if (!doc) return 1;
     dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
   }
   dvp::RegisterClassFactory(dvp::cad::kApplicationClassId, [] {
+    // The export found no CAD application with a drawing: it starts one, as it would start
+    // the CAD program, and saves its drawing beside the workbook when it finishes.
+    std::cout << "[cad] no drawing is open (no --drawing given): the export draws into a new drawing "
+                 "and saves it beside the workbook\n";
     auto app = dvp::cad::CreateDrawingApplication();
     StartedDrawingApps().push_back(app);
     return std::any(std::shared_ptr<dvp::cad::Application>(app));
@@ -127,9 +165,8 @@ int Run(const std::vector<std::string>& args) {
   if (!dorvane) return 1;
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   dorvane.reset();
-  SaveChanges(book, o, doc);
-  if (view->Remaining() > 0)
-    std::cout << "[script] " << view->Remaining() << " action(s) left unused after the window closed\n";
+  if (!SaveChanges(book, o, doc)) status = 1;
+  ReportUnused(*view);
   if (view->Errors() > 0) {
     std::cerr << "dorvane-rori run: the script had " << view->Errors() << " error(s)\n";
     status = 1;

@@ -1,8 +1,11 @@
 // dorvane-rori uninstall: calls the add-in's StopDorvane, which asks for confirmation and removes
 // the spreadsheet menu and add-in, the registry keys and the installed files, with its log.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <any>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -36,6 +39,40 @@ std::string Answer(bool yes) {
   return c == 'y' ? "Yes" : c == 'n' ? "No" : "Cancel";
 }
 
+// What is at the log's path, to tell whether this uninstall wrote it: a log left by an earlier
+// run (or a folder of that name) must not be shown as this run's.
+struct FileState {
+  bool regular = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long mtimeNs = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size,
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+bool LogWritten(const fs::path& log, const FileState& before) {
+  const FileState after = StateOf(log);
+  return after.regular && after.size > 0 && !(after == before);
+}
+
+std::string WhyNoLog(const fs::path& log) {
+  std::error_code ec;
+  if (fs::is_directory(log, ec)) return "is a folder";
+  if (::access(log.parent_path().c_str(), W_OK | X_OK) != 0)
+    return "cannot be created: the folder " + log.parent_path().string() + " cannot be written (" +
+           std::strerror(errno) + ")";
+  if (fs::exists(log, ec) && ::access(log.c_str(), W_OK) != 0)
+    return "cannot be written (" + std::string(std::strerror(errno)) + ")";
+  return "could not be opened for writing";
+}
+
 int Uninstall(const std::vector<std::string>& args) {
   bool yes = false;
   for (const auto& a : args) {
@@ -61,18 +98,20 @@ int Uninstall(const std::vector<std::string>& args) {
   auto view = std::make_shared<dvp::ui::ScriptedView>(
       std::cout, std::vector<std::string>{"answer message " + Answer(yes)});
   revoke.previous = dvp::ui::SetView(view);
+  const fs::path log = fs::path(excel->Path()) / "Dorvane-uninstall.log";
+  const FileState before = StateOf(log);
   dvp::Value result = dorvane->Invoke("StopDorvane", {});
   dorvane.reset();
   if (result.isNumber() && result.number() == 1) {
     std::cout << "Nothing was removed (not confirmed; 'dorvane-rori uninstall --yes' confirms).\n";
     return 1;
   }
-  fs::path log = fs::path(excel->Path()) / "Dorvane-uninstall.log";
-  std::ifstream in(log);
-  if (in) {
+  if (LogWritten(log, before)) {
+    std::ifstream in(log, std::ios::binary);
     std::cout << "Log " << log.string() << ":\n" << in.rdbuf();
   } else {
-    std::cout << "No log was written (" << log.string() << " could not be opened).\n";
+    std::cout << "No log was written: " << log.string() << " " << WhyNoLog(log)
+              << "; the steps ran without it.\n";
   }
   return 0;
 }

@@ -89,7 +89,7 @@ std::shared_ptr<dvp::Dispatch> CreateObject(const std::string& progId, std::stri
   try {
     r = FindRegistration(progId);
   } catch (const dvp::PlatformError&) {
-    CannotCreate(detail, progId + " is not registered (run dorvane-rori install)");
+    CannotCreate(detail, "not registered");
   }
   std::string error;
   void* handle = Load(r.library, error);

@@ -17,6 +17,14 @@ void RegisterSpreadsheet(const std::shared_ptr<dvp::xl::WorkbookApplication>& ap
   dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(app)));
 }
 
+std::function<bool(const std::string&)> SheetLookup(std::weak_ptr<dvp::xl::WorkbookApplication> app) {
+  return [app](const std::string& name) {
+    auto excel = app.lock();
+    auto book = excel ? excel->ActiveWorkbook() : nullptr;
+    return book && book->SheetNamed(name) != nullptr;
+  };
+}
+
 namespace {
 
 // The installer puts the product's add-in workbook into the spreadsheet application's add-ins,

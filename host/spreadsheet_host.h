@@ -2,7 +2,9 @@
 // The spreadsheet application the host stands for: one per per-user root, whose own folder
 // (<root>/excel) keeps its add-ins list, its menu and the uninstall log.
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "dvp/workbook_app.h"
 
@@ -16,5 +18,8 @@ inline constexpr const char* kProductMenu = "&Dorvane Rori";
 std::shared_ptr<dvp::xl::WorkbookApplication> StartSpreadsheet(const std::filesystem::path& root);
 // Registers it as the running spreadsheet application, so that the add-in can attach to it.
 void RegisterSpreadsheet(const std::shared_ptr<dvp::xl::WorkbookApplication>& app);
+// Whether the application's active workbook has a sheet of that name: what its range prompt
+// asks before it takes "Sheet2!B:D" (for ScriptedView::SetSheetLookup).
+std::function<bool(const std::string&)> SheetLookup(std::weak_ptr<dvp::xl::WorkbookApplication> app);
 
 }  // namespace host

@@ -17,10 +17,25 @@ void SplitColor(std::int32_t color, std::int16_t& red, std::int16_t& green, std:
   blue = static_cast<std::int16_t>(b);
 }
 
+namespace {
+
+// ASCII letters folded: the CAD program matches layer names without regard to case, and the
+// prefixes are ASCII.
+std::string Folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
 std::int32_t HighestLayerNumber(const std::vector<std::string>& names, const std::string& prefix) {
+  // Names in any case count: "DORVANE3" is the layer the CAD program would hand back for
+  // "Dorvane3", so the next number must lie above it.
+  const std::string wanted = Folded(prefix);
   std::int32_t n = 0;
   for (const auto& name : names) {
-    auto at = name.find(prefix);
+    auto at = Folded(name).find(wanted);
     if (at == std::string::npos) continue;
     std::int32_t k = CLng(Val(name.substr(at + prefix.size())));
     if (k > n) n = k;

@@ -1,7 +1,6 @@
-// A registry root's file: fresh reads, locked updates, atomic replacement.
+// A registry root's file: fresh reads, locked updates, saves that never leave it half written.
 #include "core/registry_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +8,9 @@
 
 #include <cerrno>
 #include <string>
+
+#include "dvp/error.h"
+#include "dvp/safe_save.h"
 
 namespace dvp::reg::detail {
 namespace stdfs = std::filesystem;
@@ -32,19 +34,6 @@ class FdCloser {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, const std::string& s) {
-  std::size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -96,34 +85,18 @@ LONG RootFile::Load(const stdfs::path& file, Tree** tree) {
 }
 
 LONG RootFile::Write(const stdfs::path& file) {
-  stdfs::path dir = file.parent_path();
-  // Left-overs of writers that died before their rename (we hold the lock: none is running).
-  std::string prefix = file.filename().string() + ".tmp.";
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name.compare(0, prefix.size(), prefix) == 0) ::unlink((dir / name).c_str());
-    }
-    ::closedir(d);
-  }
-  stdfs::path tmp = dir / (prefix + std::to_string(::getpid()));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return CodeOf(errno);
-  std::string text = Serialize(tree_, rootName_);
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  int err = errno;
-  struct stat st {};
-  ok = ok && ::fstat(fd, &st) == 0;
-  ::close(fd);
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    err = ok ? errno : err;
-    ::unlink(tmp.c_str());
+  try {
+    // Left-overs of writers that died before their rename (we hold the lock: none is running).
+    fs::RemoveLeftoverSaves(file);
+    fs::SaveFile(file, Serialize(tree_, rootName_));
+  } catch (const PlatformError& e) {
     loaded_ = false;
-    return CodeOf(err);
+    return e.number() == errnum::kPermissionDenied ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
   }
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);   // the rename itself reaches the disk
-    ::close(dfd);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    loaded_ = false;   // read again next time
+    return ERROR_SUCCESS;
   }
   signature_ = Signature{st.st_dev, st.st_ino, st.st_size,
                          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +

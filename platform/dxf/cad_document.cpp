@@ -282,7 +282,8 @@ std::shared_ptr<Document> OpenDocument(const std::string& full_name, const std::
   auto s = std::make_shared<DocumentState>();
   std::error_code ec;
   if (std::filesystem::exists(native, ec)) {
-    if (std::filesystem::is_directory(native, ec)) throw PlatformError("Path not found", errnum::kPathNotFound);
+    if (std::filesystem::is_directory(native, ec))
+      throw PlatformError("Cannot open the drawing '" + native.string() + "': it is a folder", errnum::kPathNotFound);
     s->drawing = dxf::Drawing::Load(native);
   } else {
     s->drawing = dxf::Drawing::New();

@@ -4,6 +4,7 @@
 #include "dvp/faults.h"
 #include "dvp/files.h"
 #include "dxf/cad_document.h"
+#include "dxf/dxf_drawing.h"
 #include "dxf/dxf_tags.h"
 
 namespace dvp::cad {
@@ -85,6 +86,11 @@ void DrawingApplication::Quit() {
   document_.reset();
   visible_ = false;
   quit_ = true;
+}
+
+void CheckDrawingSavable(const std::string& path) {
+  if (path.empty()) throw PlatformError("Invalid argument", errnum::kInvalidCall);
+  fs::CheckSavable(fs::NativePath(path), dxf::DrawingSave());
 }
 
 std::shared_ptr<DrawingApplication> CreateDrawingApplication() {

@@ -22,27 +22,6 @@ constexpr char32_t kCp1252High[32] = {
     0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
 
-// Next code point of UTF-8 text; malformed bytes give U+FFFD and advance by one byte.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char n = static_cast<unsigned char>(s[i + k]);
-    if ((n & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (n & 0x3F);
-  }
-  i += len;
-  return c;
-}
-
 // Converts `in` with iconv; false when the converter is missing or a character does not map.
 bool Convert(const std::string& from, const std::string& to, std::string_view in, std::string& out) {
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
@@ -79,33 +58,39 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Replaces \U+XXXX escapes by the characters they stand for.
+// The code unit of a \U+XXXX escape at s[i], or -1 when there is none.
+long EscapeAt(const std::string& s, size_t i) {
+  if (s.compare(i, 3, "\\U+") != 0 || i + 7 > s.size()) return -1;
+  long c = 0;
+  for (size_t k = i + 3; k < i + 7; ++k) {
+    int d = HexDigit(s[k]);
+    if (d < 0) return -1;
+    c = c * 16 + d;
+  }
+  return c;
+}
+
+// Replaces \U+XXXX escapes by the characters they stand for; a surrogate that is not half of a
+// pair stands for no character and becomes U+FFFD.
 std::string ResolveEscapes(const std::string& s) {
   if (s.find("\\U+") == std::string::npos) return s;
   std::string out;
   for (size_t i = 0; i < s.size();) {
-    if (s.compare(i, 3, "\\U+") == 0 && i + 7 <= s.size()) {
-      char32_t c = 0;
-      bool ok = true;
-      for (size_t k = i + 3; k < i + 7; ++k) {
-        int d = HexDigit(s[k]);
-        if (d < 0) ok = false;
-        c = c * 16 + static_cast<char32_t>(d < 0 ? 0 : d);
-      }
-      if (ok) {
-        if (c >= 0xD800 && c < 0xDC00 && s.compare(i + 7, 3, "\\U+") == 0 && i + 14 <= s.size()) {
-          char32_t lo = 0;
-          for (size_t k = i + 10; k < i + 14; ++k) lo = lo * 16 + static_cast<char32_t>(std::max(0, HexDigit(s[k])));
-          AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00));
-          i += 14;
-        } else {
-          AppendUtf8(out, c);
-          i += 7;
-        }
+    const long c = EscapeAt(s, i);
+    if (c < 0) {
+      out += s[i++];
+      continue;
+    }
+    i += 7;
+    if (c >= 0xD800 && c < 0xDC00) {
+      const long lo = EscapeAt(s, i);
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        AppendUtf8(out, static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00)));
+        i += 7;
         continue;
       }
     }
-    out += s[i++];
+    AppendUtf8(out, c >= 0xD800 && c < 0xE000 ? kReplacementCharacter : static_cast<char32_t>(c));
   }
   return out;
 }
@@ -128,7 +113,7 @@ std::string TextCodec::Encode(std::string_view utf8) const {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     size_t start = i;
-    char32_t c = NextCodePoint(utf8, i);
+    char32_t c = NextUtf8(utf8, i);
     if (c < 0x80) {
       out += static_cast<char>(c);
       continue;
@@ -148,7 +133,8 @@ std::string TextCodec::Encode(std::string_view utf8) const {
 std::string TextCodec::Decode(std::string_view raw) const {
   bool ascii = true;
   for (char c : raw) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii || unicode_) return ResolveEscapes(std::string(raw));
+  if (ascii) return ResolveEscapes(std::string(raw));
+  if (unicode_) return ResolveEscapes(ValidUtf8(raw));
   std::string out;
   if (!Convert(iconv_name_, "UTF-8", raw, out)) {
     out.clear();   // no converter or unmapped bytes: read as Windows-1252

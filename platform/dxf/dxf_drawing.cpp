@@ -1,18 +1,15 @@
 #include "dxf/dxf_drawing.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "dvp/error.h"
+#include "dvp/safe_save.h"
+#include "dxf/dxf_structure.h"
 
 namespace dvp::dxf {
 
@@ -75,6 +72,7 @@ std::string EscapeControls(const std::string& s) {
 Drawing Drawing::FromText(std::string_view text) {
   Drawing d;
   d.file_ = ParseTags(text);
+  CheckStructure(d.file_);
   d.EnsureStructure();
   d.Index();
   return d;
@@ -85,7 +83,12 @@ Drawing Drawing::Load(const std::filesystem::path& file) {
   if (!in) throw PlatformError("File not found", errnum::kFileNotFound);
   std::ostringstream buf;
   buf << in.rdbuf();
-  return FromText(buf.str());
+  if (in.bad()) throw PlatformError("Cannot read the drawing '" + file.string() + "'", errnum::kAutomation);
+  try {
+    return FromText(buf.str());
+  } catch (const PlatformError& e) {
+    throw PlatformError("Cannot open the drawing '" + file.string() + "': " + e.description(), e.number());
+  }
 }
 
 void Drawing::EnsureStructure() {
@@ -220,8 +223,17 @@ void Drawing::Index() {
   std::uint64_t seed = 0;
   bool has_seed = ParseHandle(header_value("HANDSEED"), seed);
   handles_ = subclasses_ || has_seed || max_handle > 0;
-  loaded_seed_ = seed;
-  next_handle_ = std::max({seed, max_handle + 1, std::uint64_t{1}});
+  // New handles come after the seed and every handle in use. When a seed near the top of the
+  // handle space leaves too few there, they come from the free range between the highest handle
+  // in use and the seed, which the seed written back still lies above.
+  const std::uint64_t above_used = max_handle == kLastHandle ? kLastHandle : max_handle + 1;
+  next_handle_ = std::max({seed, above_used, std::uint64_t{1}});
+  spare_next_ = std::max(above_used, std::uint64_t{1});
+  spare_end_ = seed;
+  if (handles_ && next_handle_ == kLastHandle && spare_next_ >= spare_end_)
+    throw PlatformError("Invalid DXF file: no handle is free for new objects ($HANDSEED " +
+                            FormatHandle(seed) + ", highest handle in use " + FormatHandle(max_handle) + ")",
+                        errnum::kInvalidCall);
 
   const Record* template_layer = layer_zero ? &recs[*layer_zero] : layers_.empty() ? nullptr : &recs[layers_[0].index];
   if (template_layer) {
@@ -372,9 +384,20 @@ void Drawing::SetActiveLayer(size_t i) {
 // Entities
 
 std::uint64_t Drawing::TakeHandles(std::uint64_t n) {
-  std::uint64_t first = next_handle_;
-  next_handle_ += n;
-  return first;
+  // The seed written back (next_handle_) must stay above every handle, so it may reach
+  // kLastHandle but never wrap.
+  if (n <= kLastHandle - next_handle_) {
+    std::uint64_t first = next_handle_;
+    next_handle_ += n;
+    return first;
+  }
+  if (spare_next_ < spare_end_ && n <= spare_end_ - spare_next_) {
+    std::uint64_t first = spare_next_;
+    spare_next_ += n;
+    return first;
+  }
+  throw PlatformError("The drawing has no free handles left for " + std::to_string(n) + " new objects",
+                      errnum::kInvalidCall);
 }
 
 Drawing::NewEntity& Drawing::NewOnActiveLayer(NewEntity::Kind kind, std::uint64_t handles) {
@@ -545,39 +568,13 @@ std::string Drawing::ToText() {
 }
 
 void Drawing::SaveTo(const std::filesystem::path& file) {
-  std::string text = ToText();
-  std::filesystem::path tmp = file;
-  tmp += ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  auto fail = [&](int err) {
-    if (fd >= 0) ::close(fd);
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    if (err == EACCES || err == EPERM || err == EROFS)
-      throw PlatformError("Permission denied", errnum::kPermissionDenied);
-    if (err == ENOENT || err == ENOTDIR) throw PlatformError("Path not found", errnum::kPathNotFound);
-    throw PlatformError(std::string("Cannot write the drawing: ") + std::strerror(err), errnum::kAutomation);
-  };
-  if (fd < 0) fail(errno);
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    fd = -1;
-    fail(errno);
-  }
-  fd = -1;
-  if (::rename(tmp.c_str(), file.c_str()) != 0) fail(errno);
-  loaded_seed_ = next_handle_;
+  fs::SaveFile(file, ToText(), DrawingSave());
+}
+
+fs::SaveOptions DrawingSave() {
+  fs::SaveOptions o;
+  o.what = "the drawing";
+  return o;
 }
 
 }  // namespace dvp::dxf

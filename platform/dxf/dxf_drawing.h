@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dvp/safe_save.h"
 #include "dxf/dxf_codepage.h"
 #include "dxf/dxf_tags.h"
 
@@ -18,13 +19,17 @@ namespace dvp::dxf {
 
 class Drawing {
  public:
-  static Drawing FromText(std::string_view text);                // throws PlatformError
-  static Drawing Load(const std::filesystem::path& file);        // throws PlatformError
+  // Both throw PlatformError for text that is no ASCII DXF drawing, or one whose sections or
+  // tables do not close or that has no EOF (dxf_structure.h); Load's message names the file.
+  static Drawing FromText(std::string_view text);
+  static Drawing Load(const std::filesystem::path& file);
   static Drawing New();                                          // empty AC1018 drawing
 
   // The file text with every addition spliced in ($HANDSEED and table counts brought up to date).
   std::string ToText();
-  // Writes ToText() to `file` atomically (temporary file in the same folder, then rename).
+  // Saves ToText() as `file` with dvp::fs::SaveFile: never half written, mode and owner kept,
+  // through a symbolic link; a read-only file, a folder, a missing folder or a file with other
+  // hard links is refused with a PlatformError naming the path.
   void SaveTo(const std::filesystem::path& file);
 
   std::string Version() const;   // $ACADVER
@@ -94,12 +99,17 @@ class Drawing {
   std::string model_space_;       // handle of *Model_Space's block record ("" when none)
   std::string new_layer_linetype_ = "Continuous";
   std::string plot_style_;        // 390 of layer "0", reused by new layers
-  std::uint64_t next_handle_ = 1;
-  std::uint64_t loaded_seed_ = 0;
+  static constexpr std::uint64_t kLastHandle = UINT64_MAX;
+  std::uint64_t next_handle_ = 1;   // the seed: above every handle in use
+  std::uint64_t spare_next_ = 1;    // free handles below the seed: [spare_next_, spare_end_)
+  std::uint64_t spare_end_ = 0;
   std::vector<LayerRef> layers_;
   std::vector<Record> added_layers_;
   std::vector<NewEntity> added_entities_;
 };
+
+// How a drawing is saved (the messages call it "the drawing").
+fs::SaveOptions DrawingSave();
 
 // Nearest ACI colour number (1..255) to an RGB colour.
 int NearestColorIndex(int red, int green, int blue);

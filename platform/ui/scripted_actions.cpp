@@ -120,8 +120,7 @@ void ScriptedView::Impl::Execute(Form& form, std::size_t index) {
     return;
   }
   if (action == "close") {
-    out << "[close] " << form.Name() << '\n';
-    form.Unload();
+    form.Unload();   // prints its [close] line
     return;
   }
   if (action == "menu") {

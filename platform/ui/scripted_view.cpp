@@ -10,6 +10,7 @@
 #include "ui/scripted_view_impl.h"
 #include "ui/live_forms.h"
 #include "ui/shown_text.h"
+#include "xlsx/a1_address.h"
 
 namespace dvp::ui {
 
@@ -154,6 +155,24 @@ std::size_t ScriptedView::PendingAnswers() const {
   return n;
 }
 
+std::vector<std::string> ScriptedView::UnusedAnswers() const {
+  static const char* const kKindNames[Impl::kAnswerKinds] = {"range", "file", "color", "message"};
+  std::vector<std::pair<std::size_t, std::string>> found;
+  for (int k = 0; k < Impl::kAnswerKinds; ++k)
+    for (const auto& a : impl_->answers[static_cast<std::size_t>(k)])
+      found.emplace_back(a.line, "line " + std::to_string(a.line) + ": answer " + kKindNames[k] + " " + a.value);
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> out;
+  for (auto& f : found) out.push_back(std::move(f.second));
+  return out;
+}
+
+std::size_t ScriptedView::WindowsShown() const { return impl_->windowsShown; }
+
+void ScriptedView::SetSheetLookup(std::function<bool(const std::string&)> hasSheet) {
+  impl_->hasSheet = std::move(hasSheet);
+}
+
 void ScriptedView::SetPathResolver(
     std::function<std::filesystem::path(const std::string&)> resolver) {
   impl_->resolver = std::move(resolver);
@@ -185,7 +204,18 @@ std::optional<std::string> ScriptedView::InputRange(const std::string& /*prompt*
                                                     const std::string& title) {
   Impl::Answer a;
   std::optional<std::string> result;
-  if (impl_->TakeAnswer(Impl::kRange, a) && !IsCancel(a.value)) result = a.value;
+  if (impl_->TakeAnswer(Impl::kRange, a) && !IsCancel(a.value)) {
+    // The spreadsheet's prompt takes only a reference it can find; anything else is a mistake
+    // in the script, not a Cancel.
+    const auto q = xl::SplitSheetName(a.value);
+    std::string problem;
+    if (!q || !xl::ParseA1(q->reference))
+      problem = "is no reference of one block of cells (as B:D, $B$2:$D$300 or Sheet2!B:D)";
+    else if (!q->sheet.empty() && impl_->hasSheet && !impl_->hasSheet(q->sheet))
+      problem = "names no sheet of the workbook (" + q->sheet + ")";
+    if (problem.empty()) result = a.value;
+    else impl_->Error(a.line, "answer range " + a.value + " " + problem);
+  }
   impl_->out << "[prompt] " << OneLine(title) << ": " << (result ? *result : "cancel") << '\n';
   return result;
 }
@@ -246,6 +276,7 @@ void ScriptedView::ShowModal(Form& form) {
   form.MarkShown(true);
   modal.push_back(&form);
   impl_->ForgetBars(form);
+  ++impl_->windowsShown;
   impl_->out << "[show] " << OneLine(form.Caption) << '\n';
 
   auto open = [&] { return std::find(modal.begin(), modal.end(), &form) != modal.end(); };
@@ -258,6 +289,7 @@ void ScriptedView::ShowModal(Form& form) {
       if (it != m.end()) {
         m.erase(it);
         form->MarkShown(false);
+        impl.out << "[close] " << form->Name() << '\n';
       }
     }
   } leave{*impl_, &form};
@@ -265,8 +297,7 @@ void ScriptedView::ShowModal(Form& form) {
   std::size_t index = 0;
   while (open() && form.IsShown()) {
     if (!impl_->NextAction(index)) {
-      impl_->out << "[close] " << form.Name() << '\n';
-      form.Unload();
+      form.Unload();   // the script ends: the user closes the window
       break;
     }
     ++impl_->pos;
@@ -279,12 +310,20 @@ void ScriptedView::ShowModeless(Form& form) {
   form.MarkShown(true);
   impl_->modeless.push_back(&form);
   impl_->ForgetBars(form);
+  ++impl_->windowsShown;
   impl_->out << "[show] " << OneLine(form.Caption) << '\n';
 }
 
 void ScriptedView::Closed(Form& form) {
-  for (auto* list : {&impl_->modal, &impl_->modeless})
-    list->erase(std::remove(list->begin(), list->end(), &form), list->end());
+  // Every window this view showed says when it closes, whoever closed it: the user, its own
+  // buttons, or the program.
+  bool shown = false;
+  for (auto* list : {&impl_->modal, &impl_->modeless}) {
+    auto end = std::remove(list->begin(), list->end(), &form);
+    shown = shown || end != list->end();
+    list->erase(end, list->end());
+  }
+  if (shown) impl_->out << "[close] " << form.Name() << '\n';
   form.MarkShown(false);
   impl_->ForgetBars(form);
 }

@@ -35,6 +35,8 @@ struct ScriptedView::Impl {
   const Control* pointerOn = nullptr;      // the control being clicked, if any
   bool ticking = false;
   std::function<std::filesystem::path(const std::string&)> resolver;
+  std::function<bool(const std::string&)> hasSheet;
+  std::size_t windowsShown = 0;
 
   void Error(std::size_t line, const std::string& problem);
   // Index of the next line that is neither blank nor a comment, skipping those; false at the end.

@@ -1,8 +1,11 @@
 #pragma once
 // How texts appear in the scripted view's one-line output: line breaks (CR LF, a lone CR or a
 // lone LF) become the two characters \n, so that every message, label and listing stays on one
-// line.
+// line, and bytes that are no UTF-8 (a name in a drawing's code page) become U+FFFD, so that
+// the terminal gets UTF-8 only.
 #include <string>
+
+#include "core/utf8.h"
 
 namespace dvp::ui::detail {
 
@@ -20,7 +23,7 @@ inline std::string OneLine(const std::string& text) {
       out += c;
     }
   }
-  return out;
+  return ValidUtf8(out);
 }
 
 }  // namespace dvp::ui::detail

@@ -5,10 +5,11 @@
 
 namespace dvp::xl {
 
-// Calls write(tempPath) for a new file in the folder of `path`, makes it durable and then puts
-// it in place of `path` (keeping the old file's permissions). When write throws, or the
-// replacement fails, the temporary file is removed, `path` is untouched and the error propagates
-// (a PlatformError).
+// Calls write(tempPath) for a new file in the folder of `path` and saves it as `path` with
+// dvp::fs::SaveFileWith (dvp/safe_save.h): durable, renamed into place, the old file's mode and
+// owner kept, written through a symbolic link; a read-only file, a folder, a missing folder or
+// a file with other hard links is refused. When write throws, or the save fails, the temporary
+// file is removed, `path` is untouched and the error propagates (a PlatformError).
 void ReplaceFile(const std::string& path, const std::function<void(const std::string& tempPath)>& write);
 
 // The whole content of a file; PlatformError when it cannot be read.

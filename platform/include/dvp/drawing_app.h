@@ -33,6 +33,10 @@
 //   (double), CLAYER (text, an existing layer); ACADVER, DWGCODEPAGE and HANDSEED can be read.
 //   Other names fail with PlatformError.
 // - New drawings are written in the 2004 format (AC1018); opened drawings keep their format.
+// - Drawings are saved whole (dvp/safe_save.h): never half written, mode and owner kept, through
+//   symbolic links; read-only files, folders, missing folders and files with other hard links
+//   are refused. A drawing whose sections or tables do not close, or that has no EOF, cannot be
+//   opened (OpenDrawing fails, naming the file and the problem).
 // - Paths may be Windows paths ("C:\...") or native ones; they are mapped with dvp::fs::NativePath.
 #include <any>
 #include <memory>
@@ -82,6 +86,11 @@ class DrawingApplication : public Application {
   bool quit_ = false;
   std::shared_ptr<Document> document_;
 };
+
+// Throws the PlatformError that saving a drawing as `path` would give ("Cannot save the drawing
+// '...': the folder '...' does not exist", a folder, a read-only file, a file with other hard
+// links), so that a caller can refuse before anything is drawn. Paths as for OpenDrawing.
+void CheckDrawingSavable(const std::string& path);
 
 // "Create a new application": a hidden DrawingApplication with one new, empty drawing.
 std::shared_ptr<DrawingApplication> CreateDrawingApplication();

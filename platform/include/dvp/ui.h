@@ -144,11 +144,15 @@ bool ScreenToClient(const Control& c, Point* p);
 //   [file] TITLE: PATH|cancel                       the open-file dialog (or a refusal, below)
 //   [color] RRGGBB: RRGGBB|cancel                   initial and chosen colour
 //   [show] CAPTION                                  a form was shown (modal or modeless)
-//   [close] FORM                                    the script closed a form's window
+//   [close] FORM                                    a form this view showed was closed (by
+//                                                   the script, its own buttons or the program)
 //   [menu] MENU -> ITEM | [menu] MENU dismissed     a pop-up menu
 //   [FORM] LABEL: CAPTION                           a repainted label (or text box)
 //   [FORM] BAR: PERCENT                             a progress bar whose whole percentage changed
 //   [script] line N: PROBLEM                        a line the view could not follow (counted)
+// A range answer is refused (an error, and the prompt reports cancel) when it is no reference of
+// one block of cells ("B:D", "$B$2:$D$300", "Sheet2!B:D") or names a sheet the workbook does not
+// have (SetSheetLookup).
 // A file answer is refused (an error, and the dialog reports cancel) when the path does not fit
 // the caller's buffer (at most nMaxFile - 1 characters) or, with OFN_FILEMUSTEXIST or
 // OFN_PATHMUSTEXIST, when the file or its folder does not exist.
@@ -164,6 +168,13 @@ class ScriptedView : public View {
   int Errors() const;
   // Answers queued but not yet taken by a prompt.
   std::size_t PendingAnswers() const;
+  // The queued answers no prompt took, in script order: "line N: answer color 00FF80".
+  std::vector<std::string> UnusedAnswers() const;
+  // Windows shown so far (modal or modeless).
+  std::size_t WindowsShown() const;
+  // Tells whether the workbook behind the range prompt has a sheet of the given name, so that a
+  // range answer naming another sheet ("Nope!B:D") is refused. By default every name is taken.
+  void SetSheetLookup(std::function<bool(const std::string& sheetName)> hasSheet);
   // Maps a path as the user wrote it in an `answer file` line to the file system, for the
   // existence checks of the open-file dialog (the host maps Windows paths; default: as given).
   void SetPathResolver(std::function<std::filesystem::path(const std::string&)> resolver);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,7 +198,7 @@ TEST_F(ExportHost, EngineMessagesAndAProgramThatDies) {
 
 TEST_F(ExportHost, ExistingLayersAreNumberedOnAndTextFilesAreImported) {
   std::string mk = "import ezdxf\ndoc = ezdxf.new('R2004')\n"
-                   "for n in ['Dorvane1','Dorvane7','OldDorvane5','Dorvane7b','DORVANE9','DvText2']: doc.layers.add(n)\n"
+                   "for n in ['Dorvane1','Dorvane7','OldDorvane5','Dorvane7b','DORVANE9','DvText2','dvtext4']: doc.layers.add(n)\n"
                    "doc.saveas('" + (root / "old.dxf").string() + "')\n";
   std::ofstream(root / "mk.py") << mk;
   ASSERT_EQ(Shell("/usr/bin/python3 '" + (root / "mk.py").string() + "'").status, 0);
@@ -207,11 +208,122 @@ TEST_F(ExportHost, ExistingLayersAreNumberedOnAndTextFilesAreImported) {
   ASSERT_EQ(r.status, 0) << r.out;
   std::string c = Check(root / "old.dxf", "--texts 10");
   EXPECT_TRUE(Has(c, "audit 0 0")) << c;
-  EXPECT_TRUE(Has(c, "entities POINT Dorvane8 3")) << c;
-  EXPECT_TRUE(Has(c, "layer Dorvane8 FF0000")) << c;
-  EXPECT_TRUE(Has(c, "layer DvText3 FF0000")) << c;
+  // Layer names are matched without regard to case: DORVANE9 and dvtext4 are taken, so the new
+  // layers come after them and the user's layers keep their colour.
+  EXPECT_TRUE(Has(c, "entities POINT Dorvane10 3")) << c;
+  EXPECT_TRUE(Has(c, "layer Dorvane10 FF0000")) << c;
+  EXPECT_TRUE(Has(c, "layer DvText5 FF0000")) << c;
+  EXPECT_TRUE(Has(c, "layer DORVANE9 -")) << c;
+  EXPECT_TRUE(Has(c, "layer dvtext4 -")) << c;
   EXPECT_TRUE(Has(c, "0001  10  20  4")) << c;
   EXPECT_TRUE(Has(c, "manhole")) << c;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The user's drawing under faults: a drawing whose result could not be kept whole is refused
+// before anything is drawn, with a message that names it, and left byte for byte as it was.
+TEST_F(ExportHost, DrawingsThatCannotBeKeptWholeAreRefusedBeforeDrawing) {
+  Csv("pts.csv", Terrain(12));
+  ASSERT_EQ(Host("export pts.csv --drawing good.dxf --tin none --layers").status, 0);
+  const std::string good = ReadAll(root / "good.dxf");
+  size_t cut = good.find("AcDbPoint");
+  for (int k = 0; k < 3; ++k) cut = good.find("\n  0\r\n", cut + 1);
+  const fs::path damaged = src / "tests" / "data" / "damaged";
+
+  struct Case {
+    const char* name;
+    std::function<fs::path()> make;   // the drawing to give
+    std::string problem;
+  } cases[] = {
+      {"HEADER without ENDSEC", [&] {
+         fs::copy_file(damaged / "header-without-endsec.dxf", root / "h.dxf");
+         return root / "h.dxf";
+       }, "': Invalid DXF file: the HEADER section (line 1) does not end: no ENDSEC before the EOF at line 5"},
+      {"LAYER table without ENDTAB", [&] {
+         fs::copy_file(damaged / "layer-table-without-endtab.dxf", root / "l.dxf");
+         return root / "l.dxf";
+       }, "the LAYER table (line 15) does not end: no ENDTAB before the ENDSEC at line 31"},
+      {"cut off inside ENTITIES", [&] {
+         std::ofstream(root / "cut.dxf", std::ios::binary) << good.substr(0, cut + 1);
+         return root / "cut.dxf";
+       }, "the file ends inside the ENTITIES section"},
+      {"read-only drawing", [&] {
+         std::ofstream(root / "ro.dxf", std::ios::binary) << good;
+         fs::permissions(root / "ro.dxf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return root / "ro.dxf";
+       }, "Cannot save the drawing '" + (root / "ro.dxf").string() + "': the file is read-only"},
+      {"a folder", [&] {
+         fs::create_directories(root / "folder.dxf");
+         return root / "folder.dxf";
+       }, "Cannot save the drawing '" + (root / "folder.dxf").string() + "': it is a folder"},
+      {"a missing folder", [&] { return root / "nowhere" / "site.dxf"; },
+       "Cannot save the drawing '" + (root / "nowhere" / "site.dxf").string() + "': the folder '" +
+           (root / "nowhere").string() + "' does not exist"},
+      {"a second name", [&] {
+         std::ofstream(root / "one.dxf", std::ios::binary) << good;
+         fs::create_hard_link(root / "one.dxf", root / "two.dxf");
+         return root / "one.dxf";
+       }, "the file has 1 other name (hard links), which would keep the old content"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path drawing = c.make();
+    const bool file = fs::is_regular_file(drawing);
+    const std::string before = file ? ReadAll(drawing) : "";
+    Result r = Host("export pts.csv --tin none --drawing '" + drawing.string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "dorvane-rori export: ")) << r.out;
+    EXPECT_TRUE(Has(r.out, drawing.string())) << r.out;
+    EXPECT_TRUE(Has(r.out, c.problem)) << r.out;
+    EXPECT_TRUE(Has(r.out, "nothing was drawn")) << r.out;
+    EXPECT_FALSE(Has(r.out, "Waiting for AutoCAD server")) << r.out;
+    if (file) {
+      EXPECT_EQ(ReadAll(drawing), before) << "byte for byte as it was";
+    }
+  }
+  EXPECT_EQ(ReadAll(root / "two.dxf"), good);
+
+  // A drawing behind a symbolic link, readable by its group only: updated through the link,
+  // which stays a link, and the file keeps its mode.
+  fs::create_directories(root / "real");
+  std::ofstream(root / "real" / "site.dxf", std::ios::binary) << good;
+  fs::permissions(root / "real" / "site.dxf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real/site.dxf", root / "site.dxf");
+  Result r = Host("export pts.csv --tin none --layers --drawing site.dxf");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_symlink(root / "site.dxf"));
+  EXPECT_EQ(fs::status(root / "real" / "site.dxf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(Has(Check(root / "real" / "site.dxf"), "entities POINT Dorvane2 12"));
+}
+
+// Whatever the drawing's code page, the summary is UTF-8: a layer name stored in code page
+// 1252, one stored as \U+ escapes, and a drawing that starts with a byte-order mark.
+TEST_F(ExportHost, SummaryOfAnR2000DrawingWithNonAsciiLayersIsUtf8) {
+  std::ofstream(root / "mk.py") << "import ezdxf\ndoc = ezdxf.new('R2000')\n"
+                                   "doc.layers.add('B\\u00f6schung')\ndoc.layers.add('\\u6d4b\\u91cf')\n"
+                                   "doc.saveas('" + (root / "cp.dxf").string() + "')\n";
+  ASSERT_EQ(Shell("/usr/bin/python3 '" + (root / "mk.py").string() + "'").status, 0);
+  const std::string raw = ReadAll(root / "cp.dxf");
+  ASSERT_TRUE(Has(raw, "B\xF6schung")) << "stored in the drawing's code page";
+  ASSERT_TRUE(Has(raw, "\\U+6d4b\\U+91cf") || Has(raw, "\\U+6D4B\\U+91CF")) << "held as escapes";
+  std::ofstream(root / "bom.dxf", std::ios::binary) << "\xEF\xBB\xBF" << raw;
+  std::ofstream(root / "pts.txt") << "ID X Y Z\nA 1 2 3\nB 4 5 6\nC 7 8 1\n";
+  for (const char* name : {"cp.dxf", "bom.dxf"}) {
+    SCOPED_TRACE(name);
+    Result r = Host(std::string("export pts.txt --tin none --labels none --layers --drawing ") + name);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "It holds 3 entities (3 POINT); 5 layers (0, Defpoints, B\xC3\xB6schung, "
+                           "\xE6\xB5\x8B\xE9\x87\x8F, Dorvane1)"))
+        << r.out;
+    EXPECT_FALSE(Has(r.out, "\\U+")) << r.out;
+  }
 }
 
 TEST_F(ExportHost, UninstallNotConfirmedThenFirstAndSecondRun) {
@@ -229,6 +341,16 @@ TEST_F(ExportHost, UninstallNotConfirmedThenFirstAndSecondRun) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "deleted Options key at HKEY_CURRENT_USER    failed: lRet= ")) << r.out;
   EXPECT_TRUE(Has(r.out, "deleted dorvane.exe                         File not found")) << r.out;
+
+  // A log that cannot be written is said to be missing, not shown empty or stale.
+  fs::remove(home / "excel" / "Dorvane-uninstall.log");
+  fs::create_directories(home / "excel" / "Dorvane-uninstall.log");
+  r = Host("uninstall --yes");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "No log was written: " + (home / "excel" / "Dorvane-uninstall.log").string() +
+                             " is a folder; the steps ran without it.\n"))
+      << r.out;
+  EXPECT_FALSE(Has(r.out, "Log " + (home / "excel").string())) << r.out;
 }
 
 }  // namespace

@@ -117,6 +117,24 @@ TEST_F(RunHost, ExportWritesTheDrawingBack) {
   EXPECT_EQ(dvtest::RunCommand(py).out, "20\n");
 }
 
+// A workbook that cannot be saved is reported and left alone; the drawing is still saved.
+TEST_F(RunHost, AFailedWorkbookSaveDoesNotCostTheDrawing) {
+  SurveyCsv("book.csv", 2);
+  Write("book.xlsx", "made by someone else");
+  fs::permissions(root / "book.xlsx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Write("points.txt", "ID X Y Z\nA1 1 2 3\nA2 4 5 6\nA3 7 1 2\n");
+  Write("actions.txt", "click hovFile\nanswer file " + (root / "points.txt").string() + "\nclick hovExport\n");
+  Result r = Host("run book.csv --drawing site.dxf --script actions.txt");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("dorvane-rori run: Cannot save '" + (root / "book.xlsx").string() +
+                       "': the file is read-only (the workbook was left as it was)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Saved the drawing site.dxf"), std::string::npos) << r.out;
+  std::ifstream in(root / "book.xlsx");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "made by someone else");
+}
+
 TEST_F(RunHost, RefusalsAndScriptErrors) {
   Write("actions.txt", "show\n");
   Result r = Host("run --script actions.txt");
@@ -141,6 +159,81 @@ TEST_F(RunHost, RefusalsAndScriptErrors) {
 
   r = Host("run missing.xlsx --script actions.txt");
   EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dorvane-rori run: File not found: 'missing.xlsx'\n"), std::string::npos)
+      << "a whole line: " << r.out;
+
+  // A drawing whose result could not be kept stops the run before any window opens.
+  fs::create_directories(root / "folder.dxf");
+  r = Host("run book.csv --drawing folder.dxf --script actions.txt");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("dorvane-rori run: Cannot save the drawing '" + (root / "folder.dxf").string() +
+                       "': it is a folder; nothing was drawn\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("[show]"), std::string::npos) << r.out;
+}
+
+// Every window says when it closes, whoever closes it; range answers the prompt could not take
+// and answers no dialog asked for are reported, not taken for Cancel or dropped.
+TEST_F(RunHost, WindowsClosingAndAnswersThatFitNothingAreReported) {
+  SurveyCsv("book.csv", 5);
+  Write("actions.txt",
+        "click hovPStyle\n"
+        "click hovOK\n"                       // the point style dialog closes itself
+        "click hovSet\n"
+        "answer range foo\n"                  // 4
+        "click hovSet\n"
+        "answer range Nope!B:D\n"             // 6
+        "click hovSet\n"
+        "answer range B2:D4,F2:H4\n"          // 8
+        "answer color 00FF00\n"               // 9: no colour dialog comes
+        "click hovCancel\n");                 // the main window closes itself
+  Result r = Host("run book.csv --script actions.txt");
+  EXPECT_EQ(r.status, 1) << r.out;
+  for (const char* line : {
+           "[close] frmStyle\n",
+           "[script] line 4: answer range foo is no reference of one block of cells (as B:D, $B$2:$D$300 or "
+           "Sheet2!B:D)\n[prompt] Data area: cancel\n",
+           "[script] line 6: answer range Nope!B:D names no sheet of the workbook (Nope)\n",
+           "[script] line 8: answer range B2:D4,F2:H4 is no reference of one block of cells",
+           "[close] frmMain\n",
+           "[script] line 9: answer color 00FF00 was left unused: no prompt or dialog asked for it\n",
+           "dorvane-rori run: the script had 3 error(s)\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+
+  // Without a workbook no window opens, and the leftover actions say so.
+  Write("two.txt", "click hovSet\nclick hovCancel\n");
+  r = Host("run --script two.txt");
+  EXPECT_NE(r.out.find("[script] 2 action(s) left unused because no window opened\n"), std::string::npos) << r.out;
+}
+
+TEST_F(RunHost, AnExportWithoutADrawingSaysWhereItsDrawingWent) {
+  SurveyCsv("book.csv", 6);
+  Write("actions.txt", "click hovSet\nanswer range B:D\nclick hovExport\n");
+  Result r = Host("run book.csv --script actions.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const auto told = r.out.find("[cad] no drawing is open (no --drawing given): the export draws into a new drawing "
+                               "and saves it beside the workbook\n");
+  EXPECT_NE(told, std::string::npos) << r.out;
+  EXPECT_LT(told, r.out.find("Waiting for AutoCAD server")) << "said before the export starts";
+  EXPECT_NE(r.out.find("[close] frmMessage\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The export's new drawing was saved as " + (root / "book.dxf").string() + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::exists(root / "book.dxf"));
+}
+
+TEST_F(RunHost, AnAddinThatIsNotRegisteredIsHintedOnce) {
+  SurveyCsv("book.csv", 3);
+  Write("actions.txt", "close\n");
+  const std::string cmd = "cd '" + root.string() + "' && DORVANE_HOME='" + (root / "fresh").string() + "' '" +
+                          host.string() + "' run book.csv --script actions.txt 2>&1";
+  Result r = dvtest::RunCommand(cmd);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Dorvane2004P.Dorvane: not registered (run 'dorvane-rori install' first)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("install"), r.out.rfind("install")) << "one hint: " << r.out;
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ TEST(LayerNumbering, HighestNumberAfterThePrefix) {
   EXPECT_EQ(dv::HighestLayerNumber(V{"0", "Dorvane1", "Dorvane7"}, "Dorvane"), 7);   // gaps are not filled
   EXPECT_EQ(dv::HighestLayerNumber(V{"OldDorvane5"}, "Dorvane"), 5);                 // anywhere in the name
   EXPECT_EQ(dv::HighestLayerNumber(V{"Dorvane7b"}, "Dorvane"), 7);
-  EXPECT_EQ(dv::HighestLayerNumber(V{"DORVANE9", "dorvane4"}, "Dorvane"), 0);         // exact case only
+  EXPECT_EQ(dv::HighestLayerNumber(V{"DORVANE9", "dorvane4"}, "Dorvane"), 9);         // any case
+  EXPECT_EQ(dv::HighestLayerNumber(V{"Dorvane2", "dvtext5", "DVTEXT3"}, "DvText"), 5);
   EXPECT_EQ(dv::HighestLayerNumber(V{"Dorvane"}, "Dorvane"), 0);
   EXPECT_EQ(dv::HighestLayerNumber(V{"Dorvane 12"}, "Dorvane"), 12);                  // blanks skipped
   EXPECT_EQ(dv::HighestLayerNumber(V{"Dorvane2.5", "Dorvane3.5"}, "Dorvane"), 4);     // halves to even

@@ -289,7 +289,7 @@ TEST_F(Registry, AProcessKilledWhileWritingLeavesACompleteFile) {
   }
   int leftovers = 0;
   for (const auto& e : stdfs::directory_iterator(home() / "registry"))
-    if (e.path().filename().string().find(".tmp.") != std::string::npos) ++leftovers;
+    if (e.path().filename().string().find(".saving-") != std::string::npos) ++leftovers;
   EXPECT_EQ(leftovers, 0) << "temporary files of killed writers are cleared by the next write";
 }
 

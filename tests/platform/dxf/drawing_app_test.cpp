@@ -244,13 +244,15 @@ TEST_F(CadApplication, SavingIsAtomicAndFailuresAreReported) {
     doc->SaveAs((dir_ / "no" / "such" / "folder.dxf").string());
     FAIL() << "saved into a missing folder";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.description(), "Path not found");
+    EXPECT_EQ(e.description(), "Cannot save the drawing '" + (dir_ / "no" / "such" / "folder.dxf").string() +
+                                   "': the folder '" + (dir_ / "no" / "such").string() + "' does not exist");
+    EXPECT_EQ(e.number(), dvp::errnum::kPathNotFound);
   }
   EXPECT_FALSE(doc->Saved());
   EXPECT_EQ(doc->FullName(), drawing().string());   // still bound to its own file
   EXPECT_EQ(dxftest::ReadFile(drawing()), before);
   for (const auto& entry : fs::directory_iterator(dir_))
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
 }
 
 TEST_F(CadApplication, InjectedFaultsFailTheNamedMemberOnly) {

@@ -48,7 +48,8 @@ TEST(ScriptedView, UserStoryPrintsWhatTheUserSees) {
             "  HoverButton hovGlobe\n"
             "  HoverButton hovAsk\n"
             "  HoverButton hovDialog\n"
-            "  HoverButton hovCancel\n");
+            "  HoverButton hovCancel\n"
+            "[close] frmTest\n");   // closed by its own Cancel button
   EXPECT_EQ(f.log, (Log{"got txtScale", "change 1", "change 1.", "change 1.2", "change 1.25",
                         "lost txtScale", "got chkConnect", "chk 1", "hovGlobe over", "mnuBound",
                         "hovGlobe out", "hovAsk over", "answer 7", "hovAsk out", "hovCancel over",
@@ -99,6 +100,7 @@ TEST(ScriptedView, NestedDialogTakesTheNextActionsAndTheEndOfTheScriptClosesEver
             "Form dlgTest \"Test Dialog\"\n"
             "  TextBox txtValue text=\"73\" enabled focused\n"
             "  HoverButton hovOK\n"
+            "[close] dlgTest\n"   // closed by its own OK button
             "[show] Test Dialog\n"
             "[close] dlgTest\n"
             "[close] frmTest\n");
@@ -224,7 +226,8 @@ TEST(ScriptedView, RepaintsOfLabelsAndProgress) {
             "[frmMessage] ProgressBar1: 80\n"
             "[frmMessage] ProgressBar1: 90\n"
             "[frmMessage] ProgressBar1: 100\n"
-            "[frmMessage] ProgressBar1: 0\n");
+            "[frmMessage] ProgressBar1: 0\n"
+            "[close] frmMessage\n");   // closed by the program
   run.out.str("");
   bar.SetValue(0.5);   // same whole percentage as before: not repeated
   bar.SetValue(0.9);
@@ -284,7 +287,7 @@ TEST(ScriptedView, ScriptFromAFile) {
   f.ShowModal();
   SetView(previous);
   EXPECT_EQ(f.chkConnect.Value(), 1);
-  EXPECT_EQ(out.str(), "[show] Test Form\n");
+  EXPECT_EQ(out.str(), "[show] Test Form\n[close] frmTest\n");
   std::remove(path.c_str());
   EXPECT_THROW(ScriptedView::FromFile(out, path), dvp::PlatformError);
 }

@@ -1,0 +1,25 @@
+// Opening the user's drawing only when the export's result can be kept in it.
+#include "user_drawing.h"
+
+#include "dvp/error.h"
+
+namespace host {
+
+std::shared_ptr<dvp::cad::Document> OpenUserDrawing(dvp::cad::DrawingApplication& app, const std::string& command,
+                                                    const std::string& path, std::ostream& err) {
+  try {
+    dvp::cad::CheckDrawingSavable(path);
+  } catch (const dvp::PlatformError& e) {
+    err << "dorvane-rori " << command << ": " << e.description() << "; nothing was drawn\n";
+    return nullptr;
+  }
+  try {
+    return app.OpenDrawing(path);
+  } catch (const dvp::PlatformError& e) {
+    err << "dorvane-rori " << command << ": " << e.description()
+        << "; nothing was drawn and the file was left as it was\n";
+    return nullptr;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,18 @@
+#pragma once
+// The user's drawing that a command draws into: checked and opened before anything is drawn.
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "dvp/drawing_app.h"
+
+namespace host {
+
+// Checks that a drawing can be saved as `path` and opens it in `app` (a new, empty drawing
+// when no file is there yet). On a problem prints "dorvane-rori COMMAND: PROBLEM" with what
+// became of the file to `err` and returns null: nothing has been drawn then, and the file is
+// as it was.
+std::shared_ptr<dvp::cad::Document> OpenUserDrawing(dvp::cad::DrawingApplication& app, const std::string& command,
+                                                    const std::string& path, std::ostream& err);
+
+}  // namespace host
