@@ -24,7 +24,7 @@
 #include "dvp/error.h"
 #include "sheet/selection_address.h"
 #include "sheet/sheet_model.h"
-#include "view/art_pixmaps.h"
+#include "dvq/logo.h"
 
 namespace dvq {
 
@@ -73,7 +73,7 @@ static Block GridBlock(const QTableView& grid) {
 SheetWindow::SheetWindow(std::shared_ptr<dvp::xl::WorkbookApplication> app, QtView* view)
     : app_(std::move(app)), view_(view), model_(new SheetModel(this)) {
   setObjectName(QStringLiteral("SheetWindow"));
-  setWindowIcon(QIcon(QPixmap::fromImage(ArtImage("logo").scaled(63, 63))));
+  setWindowIcon(QIcon(QPixmap::fromImage(Logo(64))));
 
   // Name box and the current cell's content above the grid.
   auto* top = new QWidget(this);
@@ -207,6 +207,8 @@ void SheetWindow::RunCommand(const std::string& caption) {
   status_->setText(QStringLiteral("Ready"));
   Refresh();
 }
+
+void SheetWindow::ShowStatus(const QString& text) { status_->setText(text); }
 
 void SheetWindow::Error(const std::string& text) {
   MessageBox(this, text, dvp::ui::vbOKOnly | dvp::ui::vbExclamation, kTitle);

@@ -40,3 +40,24 @@ QImage ArtImage(const std::string& name) { return Lookup(name).image; }
 QColor ArtPaper(const std::string& name) { return Lookup(name).paper; }
 
 }  // namespace dvq
+
+#include <QPainter>
+
+#include "dvq/logo.h"
+
+namespace dvq {
+
+QImage Logo(int size) {
+  const QImage art = ArtImage("logo");
+  QImage out(size, size, QImage::Format_ARGB32);
+  out.fill(ArtPaper("logo"));
+  if (art.isNull()) return out;
+  const int scale = std::max(1, std::min(size / art.width(), size / art.height()));
+  QPainter p(&out);
+  p.drawImage(QRect((size - art.width() * scale) / 2, (size - art.height() * scale) / 2, art.width() * scale,
+                    art.height() * scale),
+              art);
+  return out;
+}
+
+}  // namespace dvq

@@ -97,8 +97,12 @@ TextBoxWidget::TextBoxWidget(FormWindow& window, dvp::ui::TextBox& box, QWidget*
     : QLineEdit(parent), window_(window), box_(&box) {
   setObjectName(QString::fromStdString(box.Name()));
   setFocusPolicy(Qt::StrongFocus);
-  // Text that arrives other than by a typed key (the context menu's paste) is a change as well.
+  // Text that arrives other than by a typed key (the context menu's paste) is a change as well,
+  // and the caret and selection the user sets are the model's at once (a timer's sync between
+  // selecting and typing must not undo the selection).
   connect(this, &QLineEdit::textEdited, this, [this] { TextToModel(); });
+  connect(this, &QLineEdit::selectionChanged, this, [this] { SelectionToModel(); });
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this] { SelectionToModel(); });
 }
 
 void TextBoxWidget::Show(const dvp::ui::TextBox& box) {
@@ -116,6 +120,7 @@ void TextBoxWidget::Show(const dvp::ui::TextBox& box) {
 
 void TextBoxWidget::SelectionToModel() {
   const QString t = text();
+  if (FromQt(t) != box_->Text()) return;   // the text is on its way to the model
   if (hasSelectedText()) {
     const int s = selectionStart();
     box_->SelStart = ModelOffset(t, s);

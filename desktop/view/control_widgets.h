@@ -64,6 +64,8 @@ class CheckBoxWidget : public QCheckBox {
   void Show(const dvp::ui::CheckBox& box);
 
  protected:
+  // The whole control takes the click, as the form designer's check box does.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
   void nextCheckState() override;
   void focusInEvent(QFocusEvent* event) override;
 

@@ -82,6 +82,14 @@ FormWindow* QtView::Find(const dvp::ui::Form& form) const {
   return it == windows_.end() ? nullptr : it->second;
 }
 
+dvp::ui::Form* QtView::ActiveForm() const {
+  if (!modal_.empty()) return modal_.back()->Model();
+  FormWindow* last = nullptr;
+  for (auto& [form, window] : windows_)
+    if (!last || window->property("opened").toInt() > last->property("opened").toInt()) last = window;
+  return last ? last->Model() : nullptr;
+}
+
 QWidget* QtView::WindowOf(const dvp::ui::Form& form) const { return Find(form); }
 
 QWidget* QtView::WidgetOf(const dvp::ui::Control& control) const {
@@ -92,6 +100,8 @@ QWidget* QtView::WidgetOf(const dvp::ui::Control& control) const {
 FormWindow* QtView::Open(dvp::ui::Form& form) {
   QWidget* over = DialogParent();
   auto* window = new FormWindow(*this, form, main_);
+  static int opened = 0;
+  window->setProperty("opened", ++opened);
   windows_[&form] = window;
   window->Sync();
   // Centred over the window it belongs to, else on the screen.

@@ -70,6 +70,10 @@ class QtView : public QObject, public dvp::ui::View {
   dvp::ui::Point CursorPos() override;
   dvp::ui::Point ScreenToClient(const dvp::ui::Control& control, dvp::ui::Point screen) override;
 
+  // The form the user works in now: the innermost modal one, else the one opened last; null
+  // when none is open.
+  dvp::ui::Form* ActiveForm() const;
+  int ModalCount() const { return static_cast<int>(modal_.size()); }
   // The window that shows a form and the widget that shows a control; null when not shown.
   QWidget* WindowOf(const dvp::ui::Form& form) const;
   QWidget* WidgetOf(const dvp::ui::Control& control) const;

@@ -42,6 +42,8 @@ class SheetWindow : public QMainWindow, public RangeSource {
                              std::function<void(const std::string& caption)> handler);
   // Runs the command-bar control `caption` as a pick in the menu does.
   void RunCommand(const std::string& caption);
+  // A line for the user in the status bar.
+  void ShowStatus(const QString& text);
 
   // Selects a block of the active sheet (rows and columns from 1), as the user would.
   void SelectBlock(int row1, int col1, int row2, int col2);
