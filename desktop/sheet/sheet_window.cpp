@@ -30,7 +30,7 @@ namespace dvq {
 
 namespace {
 
-constexpr int kColumnWidth = 80;
+constexpr int kColumnWidth = 96;
 constexpr int kRowHeight = 22;
 constexpr const char* kTitle = "Dorvane Rori";
 

@@ -81,6 +81,8 @@ LabelWidget::LabelWidget(FormWindow& window, dvp::ui::Control& control, QWidget*
 
 void LabelWidget::Show(const dvp::ui::Control& control) {
   ShowCommon(*this, control);
+  // A label one line high keeps its caption on that line; a taller one wraps it.
+  setWordWrap(height() >= 2 * fontMetrics().height());
   const QString text = ToQt(control.Caption);
   if (this->text() != text) setText(text);
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMarginTwips = 240;       // right and bottom edge beyond the outermost control
 constexpr int kMinTimerMs = 15;         // the shortest interval the windowing system keeps
-constexpr int kFontPixels = 12;
+constexpr int kFontPixels = 11;   // the form designer's 8-point font
 
 bool OnScreen(const dvp::ui::Control& c) {
   return c.Kind() != "Timer" && c.Kind() != "MenuItem" && c.Kind() != "PopupMenu";
