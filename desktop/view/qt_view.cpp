@@ -68,7 +68,13 @@ QtView::~QtView() {
   }
 }
 
-void QtView::SetMainWindow(QWidget* window) { main_ = window; }
+void QtView::SetMainWindow(QWidget* window) {
+  // Open forms belong to the view, not to a main window that goes away before them.
+  if (main_ && main_ != window)
+    for (auto& [form, w] : windows_)
+      if (w->parentWidget() == main_) w->setParent(nullptr, w->windowFlags());
+  main_ = window;
+}
 
 void QtView::SetBusy(bool busy) { busy_ = busy; }
 
