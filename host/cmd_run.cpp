@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run_windowed.h"
 #include "session.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
@@ -121,9 +122,16 @@ int Run(const std::vector<std::string>& args) {
   RunOptions o;
   if (!Parse(args, o)) return 2;
   if (o.script.empty()) {
-    std::cout << "Interactive windows are not available yet: give the user's actions in a file "
-                 "with --script ACTIONS (see \"dorvane-rori run\" in README.md).\n";
-    return 2;
+    // Without a script the user works in the windows.
+    if (!host::DisplayAvailable()) {
+      std::cout << host::kNoDisplay;
+      return 2;
+    }
+    if (o.noSpreadsheet) {
+      std::cerr << "dorvane-rori run: --no-spreadsheet goes with --script\n";
+      return 2;
+    }
+    return host::RunWindowed({o.workbook, o.drawing});
   }
   auto view = dvp::ui::ScriptedView::FromFile(std::cout, o.script);
   // Paths answered to the file dialog may be Windows paths of the per-user root.
@@ -176,7 +184,8 @@ int Run(const std::vector<std::string>& args) {
 
 host::RegisterCommand reg({"run",
                            "[WORKBOOK] [--drawing DRAWING.dxf] [--script ACTIONS] [--no-spreadsheet]  "
-                           "open the add-in's main window over the workbook, with the user's actions from a script",
+                           "open the add-in's main window over the workbook: in the spreadsheet window, or "
+                           "with the user's actions from a script",
                            Run});
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_entry.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
@@ -106,6 +107,7 @@ int Uninstall(const std::vector<std::string>& args) {
     std::cout << "Nothing was removed (not confirmed; 'dorvane-rori uninstall --yes' confirms).\n";
     return 1;
   }
+  host::RemoveDesktopEntry(std::cout);
   if (LogWritten(log, before)) {
     std::ifstream in(log, std::ios::binary);
     std::cout << "Log " << log.string() << ":\n" << in.rdbuf();

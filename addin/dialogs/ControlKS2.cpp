@@ -141,6 +141,16 @@ void ControlKS2::UserClick() {
   imgShow_MouseUp(dvp::ui::kLeftButton, 0, x, y);
 }
 
+void ControlKS2::PointerMove(int button, int shift, float x, float y) {
+  imgShow_MouseMove(static_cast<std::int16_t>(button), static_cast<std::int16_t>(shift), x, y);
+}
+void ControlKS2::PointerDown(int button, int shift, float x, float y) {
+  imgShow_MouseDown(static_cast<std::int16_t>(button), static_cast<std::int16_t>(shift), x, y);
+}
+void ControlKS2::PointerUp(int button, int shift, float x, float y) {
+  imgShow_MouseUp(static_cast<std::int16_t>(button), static_cast<std::int16_t>(shift), x, y);
+}
+
 void ControlKS2::Describe(std::ostream& out) const {
   WriteListing(out, "picture=\"" + shownPicture_ + "\"");
 }

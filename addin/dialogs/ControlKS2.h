@@ -38,7 +38,7 @@ class ControlKS2 : public dvp::ui::Control {
   void SetTipText(std::string vNewText);
 
   // What the inner image shows now, and whether the pointer is counted as over the button.
-  const std::string& ShownPicture() const { return shownPicture_; }
+  const std::string& ShownPicture() const override { return shownPicture_; }
   bool IsHover() const { return isHover_; }
   dvp::ui::Timer& Timer1() { return timer1_; }
 
@@ -61,6 +61,11 @@ class ControlKS2 : public dvp::ui::Control {
 
   // A user's left click: the pointer moves over the button, presses and releases there.
   void UserClick() override;
+  // A windowed view's pointer events go to the inner image, which fills the control.
+  bool TracksPointer() const override { return true; }
+  void PointerMove(int button, int shift, float x, float y) override;
+  void PointerDown(int button, int shift, float x, float y) override;
+  void PointerUp(int button, int shift, float x, float y) override;
   // A click gives the button the focus (the box the user leaves sees its LostFocus).
   bool CanFocus() const override { return true; }
   void Describe(std::ostream& out) const override;

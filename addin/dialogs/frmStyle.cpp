@@ -26,6 +26,14 @@ frmStyle::frmStyle()
     Picture1[i]->Width = Picture1[i]->Height = 420;
     Picture1[i]->Click = [this, i] { Picture1_Click(i); };
   }
+  // Layout in twips: the figures in their frame on the left, the boxes and buttons beside it.
+  Frame1.Move(120, 60, 2580, 2040);
+  Label1.Move(2880, 180, 2520, 255);
+  txtSize.Move(2880, 460, 1200, 315);
+  Label2.Move(2880, 900, 2520, 255);
+  txtInsert.Move(2880, 1180, 1200, 315);
+  hovOK.Move(2880, 1740, 360, 360);
+  hovCancel.Move(3360, 1740, 360, 360);
   hovOK.SetPictureOut(art::ButtonPictureName("ok", false));
   hovOK.SetPictureOver(art::ButtonPictureName("ok", true));
   hovOK.SetTipText("OK");

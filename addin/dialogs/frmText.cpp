@@ -32,8 +32,15 @@ frmText::frmText()
       txtDecimals(*this, "txtDecimals"),
       hovOK2(*this, "hovOK2"),
       hovCancel2(*this, "hovCancel2") {
+  // Layout in twips: the label choices in their frame, the decimals box and the buttons below.
+  Frame2.Move(120, 60, 2880, 1440);
+  Label1.Move(240, 1740, 900, 255);
+  txtDecimals.Move(1200, 1700, 480, 315);
+  hovOK2.Move(2040, 1680, 360, 360);
+  hovCancel2.Move(2520, 1680, 360, 360);
   for (int i = 0; i < kFlags; ++i) {
     chkCoords[i] = std::make_unique<dvp::ui::CheckBox>(*this, "chkCoords(" + std::to_string(i) + ")", kCaptions[i]);
+    chkCoords[i]->Move(300, 240 + i * 300, 2520, 255);
     chkCoords[i]->Click = [this, i] { chkCoords_Click(i); };
   }
   hovOK2.SetPictureOut(art::ButtonPictureName("ok", false));

@@ -7,11 +7,8 @@ namespace dv {
 
 frmMessage::frmMessage()
     : Form("frmMessage", "Dorvane Rori"), Label1(*this, "Label1"), ProgressBar1(*this, "ProgressBar1") {
-  Label1.Width = 4800;
-  Label1.Height = 600;
-  ProgressBar1.Top = 720;
-  ProgressBar1.Width = 4800;
-  ProgressBar1.Height = 255;
+  Label1.Move(240, 180, 4800, 600);
+  ProgressBar1.Move(240, 900, 4800, 255);
   ProgressBar1.Min = 0;
   ProgressBar1.Max = 100;
   ProgressBar1.Visible = false;

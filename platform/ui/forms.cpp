@@ -37,6 +37,18 @@ void Control::UserClick() {
   if (Click) Click();
 }
 
+const std::string& Control::ShownPicture() const {
+  static const std::string none;
+  return none;
+}
+
+void Control::Move(int left, int top, int width, int height) {
+  Left = left;
+  Top = top;
+  Width = width;
+  Height = height;
+}
+
 void Control::Refresh() { CurrentView().Repaint(*this); }
 
 void Control::SetFocus() { owner_.SetFocus(this); }
@@ -219,6 +231,19 @@ void Form::SetFocus(Control* c) {
     if (active_ != c) return;   // the handler moved the focus elsewhere
   }
   if (c && c->GotFocus) c->GotFocus();
+}
+
+Control* Form::NextInTabOrder(const Control* from, bool forward) const {
+  const std::size_t n = controls_.size();
+  if (n == 0) return nullptr;
+  const auto at = std::find(controls_.begin(), controls_.end(), from);
+  const std::size_t start = at == controls_.end() ? (forward ? n - 1 : 0)
+                                                  : static_cast<std::size_t>(at - controls_.begin());
+  for (std::size_t k = 1; k <= n; ++k) {
+    Control* c = controls_[forward ? (start + k) % n : (start + n - k) % n];
+    if (c != from && c->CanFocus() && c->Enabled && c->Visible) return c;
+  }
+  return nullptr;
 }
 
 void Form::ShowModal() { CurrentView().ShowModal(*this); }

@@ -60,19 +60,6 @@ bool IsHexColour(const std::string& s) {
 
 const char* const kMessageAnswers[] = {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
 
-// The next control after `from` in creation order (wrapping) that can take the focus.
-Control* NextInTabOrder(Form& form, Control* from) {
-  const auto& cs = form.Controls();
-  const auto at = std::find(cs.begin(), cs.end(), from);
-  const std::size_t n = cs.size();
-  const std::size_t start = at == cs.end() ? n - 1 : static_cast<std::size_t>(at - cs.begin());
-  for (std::size_t k = 1; k <= n; ++k) {
-    Control* c = cs[(start + k) % n];
-    if (c != from && c->CanFocus() && c->Enabled && c->Visible) return c;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void ScriptedView::Impl::QueueAnswer(const std::vector<std::string>& words,
@@ -208,7 +195,7 @@ void ScriptedView::Impl::Execute(Form& form, std::size_t index) {
     focus();
     const bool passed = box ? box->TypeKey(code) : true;
     if (code == kKeyTab && passed && form.ActiveControl() == c)
-      if (Control* next = NextInTabOrder(form, c)) form.SetFocus(next);
+      if (Control* next = form.NextInTabOrder(c)) form.SetFocus(next);
     return;
   }
 

@@ -43,6 +43,18 @@ class Control {
   // A left click as a user makes it (a hover button overrides this with pointer-over, press and
   // release). Does nothing when the control is disabled or hidden.
   virtual void UserClick();
+  // Pointer events as a windowed view delivers them: the button (kLeftButton, kRightButton, 0
+  // while none is down), the shift state (1 Shift, 2 Ctrl, 4 Alt) and the position in twips
+  // relative to the control. A control that follows the pointer itself (the hover button)
+  // overrides them and says so; for the others the view turns a press and release into UserClick.
+  virtual bool TracksPointer() const { return false; }
+  virtual void PointerMove(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
+  virtual void PointerDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
+  virtual void PointerUp(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
+  // The picture the control shows now, by name; empty when it shows none.
+  virtual const std::string& ShownPicture() const;
+  // Moves and sizes the control at once (twips).
+  void Move(int left, int top, int width, int height);
   // Whether a click or Tab gives this control the focus (text and check boxes do; a control that
   // can hold the focus overrides this). Form::SetFocus works for every control regardless.
   virtual bool CanFocus() const { return false; }
@@ -132,6 +144,7 @@ class Picture : public Control {
  public:
   Picture(Form& owner, std::string name, std::string picture = "");
   std::string PictureName;
+  const std::string& ShownPicture() const override { return PictureName; }
   void Describe(std::ostream& out) const override;
 };
 
@@ -179,6 +192,9 @@ class Form {
   Control* Find(const std::string& name) const;   // null when there is none
   Control* ActiveControl() const { return active_; }
   void SetFocus(Control* c);    // LostFocus of the old, GotFocus of the new control
+  // Where Tab (or Shift+Tab, `forward` false) takes the focus from `from`: the next control in
+  // creation order, wrapping, that can take it (CanFocus, enabled, visible); null when none can.
+  Control* NextInTabOrder(const Control* from, bool forward = true) const;
 
   // Shown by the current view (dvp::ui::View). ShowModal returns when the form is unloaded.
   void ShowModal();

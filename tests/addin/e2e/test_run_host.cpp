@@ -38,8 +38,9 @@ class RunHost : public ::testing::Test {
   void TearDown() override { fs::remove_all(root); }
 
   Result Host(const std::string& args) {
-    std::string cmd = "cd '" + root.string() + "' && DORVANE_HOME='" + (root / "home").string() + "' '" +
-                      host.string() + "' " + args + " 2>&1";
+    // No display: a run without a script has no windows to open.
+    std::string cmd = "cd '" + root.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DORVANE_HOME='" +
+                      (root / "home").string() + "' '" + host.string() + "' " + args + " 2>&1";
     return dvtest::RunCommand(cmd);
   }
   std::string Write(const std::string& name, const std::string& content) {
@@ -149,8 +150,8 @@ TEST_F(RunHost, RefusalsAndScriptErrors) {
 
   SurveyCsv("book.csv", 3);
   r = Host("run book.csv");
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.out.find("Interactive windows are not available yet"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("No display for the windows"), std::string::npos) << r.out;
 
   Write("bad.txt", "click hovNothing\nclose\n");
   r = Host("run book.csv --script bad.txt");

@@ -1,0 +1,70 @@
+// The open-file dialog over the caller's record.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "dialogs/dialogs.h"
+#include "dvp/files.h"
+#include "view/control_widgets.h"
+
+namespace dvq {
+
+QStringList NameFilters(const std::string& filter) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < filter.size()) {
+    const std::size_t end = filter.find('\0', start);
+    const std::string part = filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty()) break;   // the extra NUL ends the list
+    parts.push_back(part);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  QStringList out;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = QString::fromStdString(parts[i]).trimmed();
+    // The description usually repeats its patterns in brackets; Qt reads the patterns from the
+    // last brackets, separated by blanks.
+    const int bracket = static_cast<int>(description.lastIndexOf(QLatin1Char('(')));
+    if (bracket > 0 && description.endsWith(QLatin1Char(')'))) description = description.left(bracket).trimmed();
+    QStringList patterns;
+    for (const QString& p : QString::fromStdString(parts[i + 1]).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      patterns << p.trimmed();
+    out << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return out;
+}
+
+bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn) {
+  QString folder = QDir::currentPath();
+  if (!ofn.lpstrInitialDir.empty()) folder = QString::fromStdString(dvp::fs::NativePath(ofn.lpstrInitialDir).string());
+  QFileDialog dialog(parent, ofn.lpstrTitle.empty() ? QStringLiteral("Open") : ToQt(ofn.lpstrTitle), folder);
+  dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((ofn.Flags & dvp::ui::OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const QStringList filters = NameFilters(ofn.lpstrFilter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+
+  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    const std::string path = dialog.selectedFiles().front().toStdString();
+    if (path.size() + 1 > ofn.nMaxFile) {
+      MessageBox(parent,
+                 "The path is longer than this dialog takes (" +
+                     std::to_string(ofn.nMaxFile ? ofn.nMaxFile - 1 : 0) + " characters):\r\n" + path,
+                 dvp::ui::vbOKOnly | dvp::ui::vbExclamation, dialog.windowTitle().toStdString());
+      return false;
+    }
+    if ((ofn.Flags & dvp::ui::OFN_PATHMUSTEXIST) && !QFileInfo(QString::fromStdString(path)).dir().exists()) {
+      MessageBox(parent, "The folder of " + path + " does not exist.", dvp::ui::vbOKOnly | dvp::ui::vbExclamation,
+                 dialog.windowTitle().toStdString());
+      continue;
+    }
+    // The buffer holds nMaxFile + 1 characters: the path, then NULs.
+    ofn.lpstrFile = path + std::string(ofn.nMaxFile + 1 - path.size(), '\0');
+    return true;
+  }
+  return false;
+}
+
+}  // namespace dvq

@@ -1,0 +1,158 @@
+// The windowed run: the spreadsheet window with the workbook, the command-bar menu that the
+// installer registered, and the add-in's RunProcess called from it as the spreadsheet's menu
+// calls it. Drawings the exports changed are written back after each run of the add-in.
+#include "run_windowed.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <any>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "com_loader.h"
+#include "drawing_shown.h"
+#include "dvp/drawing_app.h"
+#include "dvp/error.h"
+#include "dvp/files.h"
+#include "dvp/objects.h"
+#include "dvp/ui.h"
+#include "dvq/logo.h"
+#include "dvq/qt_view.h"
+#include "dvq/sheet_window.h"
+#include "session.h"
+#include "spreadsheet_host.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kTitle = "Dorvane Rori";
+
+void Tell(const std::string& text, int icon) { dvp::ui::MsgBox(text, dvp::ui::vbOKOnly | icon, kTitle); }
+
+// The drawing window opens here after every export of a windowed run: the export has shown the
+// CAD application and zoomed to the drawing's extents, and `drawing` is what it shows.
+void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) { (void)drawing; }
+
+// The drawings of this run: the one opened with --drawing, and those of applications that an
+// export started itself ("create a new application").
+struct Drawings {
+  std::shared_ptr<dvp::cad::Document> opened;
+  std::vector<std::shared_ptr<dvp::cad::DrawingApplication>> started;
+};
+
+// Writes back what the add-in's run changed; a new drawing without a file is offered a file.
+void SaveDrawings(Drawings& d, dvq::SheetWindow& window) {
+  try {
+    if (d.opened && !d.opened->Saved()) {
+      d.opened->Save();
+      window.ShowStatus(QStringLiteral("Saved the drawing ") + QString::fromStdString(d.opened->FullName()));
+    }
+  } catch (const dvp::PlatformError& e) {
+    Tell("The drawing could not be saved: " + e.description(), dvp::ui::vbExclamation);
+  }
+  for (const auto& app : d.started) {
+    auto doc = app->ActiveDocument();
+    if (!doc || doc->Saved()) continue;
+    const int answer = dvp::ui::MsgBox("The export drew into a new drawing. Save it as a DXF file?",
+                                       dvp::ui::vbYesNo | dvp::ui::vbQuestion, kTitle);
+    if (answer != dvp::ui::vbYes) continue;
+    QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("Save the drawing as"), QString(),
+                                                QStringLiteral("Drawing (*.dxf)"), nullptr,
+                                                QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) continue;
+    if (!path.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive)) path += QStringLiteral(".dxf");
+    try {
+      doc->SaveAs(path.toStdString());
+      window.ShowStatus(QStringLiteral("Saved the drawing ") + path);
+    } catch (const dvp::PlatformError& e) {
+      Tell("The drawing could not be saved: " + e.description(), dvp::ui::vbExclamation);
+    }
+  }
+  d.started.clear();
+}
+
+// The add-in's RunProcess, called as the spreadsheet's menu calls it; an error that leaves it
+// is shown as the automation client shows it.
+void RunAddin(Drawings& drawings, dvq::SheetWindow& window) {
+  std::ostringstream err;
+  std::shared_ptr<dvp::Dispatch> dorvane = CreateAddin("run", err);
+  if (!dorvane) {
+    Tell(err.str(), dvp::ui::vbCritical);
+    return;
+  }
+  std::ostringstream out;
+  bool ok = false;
+  try {
+    ok = CallMethod(*dorvane, "RunProcess", out);
+  } catch (const std::exception& e) {
+    out << "Run-time error: " << e.what();
+  }
+  dorvane.reset();
+  if (!ok) {
+    std::string text = out.str();
+    if (text.rfind("[error] ", 0) == 0) text.erase(0, 8);
+    Tell(text, dvp::ui::vbCritical);
+  }
+  SaveDrawings(drawings, window);
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+int RunWindowed(const WindowedRun& run) {
+  static int argc = 1;
+  static char name[] = "dorvane-rori";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(kTitle));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dvq::Logo(64))));
+
+  Session session;
+  auto excel = StartSpreadsheet(dvp::fs::UserRoot());
+  RegisterSpreadsheet(excel);
+  auto view = std::make_shared<dvq::QtView>();
+  session.previousView = dvp::ui::SetView(view);
+  session.viewSet = true;
+
+  dvq::SheetWindow window(excel, view.get());
+  Drawings drawings;
+  if (!run.drawing.empty()) {
+    auto cad = std::make_shared<dvp::cad::DrawingApplication>();
+    try {
+      drawings.opened = cad->OpenDrawing(run.drawing);
+    } catch (const dvp::PlatformError& e) {
+      Tell(e.description() + "\r\n(the export will start a CAD application with a new drawing)", dvp::ui::vbExclamation);
+      cad.reset();
+    }
+    if (cad)
+      dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(WatchedDrawing(cad, ShowDrawingWindow)));
+  }
+  dvp::RegisterClassFactory(dvp::cad::kApplicationClassId, [&drawings] {
+    auto started = dvp::cad::CreateDrawingApplication();
+    drawings.started.push_back(started);
+    return std::any(WatchedDrawing(started, ShowDrawingWindow));
+  });
+
+  window.SetCommandBarControls(excel->MenuControls(1),
+                               [&drawings, &window](const std::string&) { RunAddin(drawings, window); });
+  window.show();
+  // With a workbook, the add-in's main window opens over it, as picking the menu would.
+  if (!run.workbook.empty() && window.OpenWorkbook(QString::fromStdString(run.workbook)))
+    QTimer::singleShot(0, &window, [&window] { window.RunCommand(kProductMenu); });
+  const int status = QApplication::exec();
+  return status;
+}
+
+}  // namespace host

@@ -1,0 +1,242 @@
+// The add-in's own windows under the windowed view, driven with real mouse and key events on the
+// offscreen platform: clicks, keys through the filters, Tab and Enter, a pop-up menu pick, the
+// hover button's looks, handler errors; and one table of user actions run through the scripted
+// view and the windowed view that must leave the same saved settings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <map>
+#include <memory>
+
+#include "RunHarness.h"
+#include "data/frmMain.h"
+#include "dialogs/ControlKS2.h"
+#include "dialogs/frmText.h"
+#include "dvp/error.h"
+#include "dvq/qt_view.h"
+#include "dvq/sheet_window.h"
+#include "ui_driver.h"
+
+namespace {
+
+const char* const kSettings[] = {"AddNewLayer", "Delaunay", "LayerColor", "PDMode",      "PDSurround", "PDSize",
+                                 "TxtInsert",   "TxtOption", "NumDecimals", "AutoScale", "Connect"};
+
+// Runs `body` from the event loop once the loop is up (inside whatever modal loop is running).
+void Soon(std::function<void()> body) { QTimer::singleShot(20, qApp, std::move(body)); }
+
+class QtRun : public dvtest::RunTest {
+ protected:
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dvtest::RunTest::TearDown();
+  }
+
+  // Runs the main window in the windowed view over the spreadsheet window, with a user who
+  // follows `lines`; the view stays for the test to look at until the next run.
+  void RunQt(const std::vector<std::string>& lines) {
+    view = std::make_shared<dvq::QtView>();
+    window = std::make_unique<dvq::SheetWindow>(excel, view.get());
+    window->show();
+    dvtest::UiDriver driver(*view, lines, window.get());
+    dvp::ui::SetView(view);
+    driver.Start();
+    dv::Process();
+    dvp::ui::SetView(nullptr);
+    problems = driver.Problems();
+    probes = driver.Probes();
+  }
+
+  std::map<std::string, std::string> Saved() {
+    std::map<std::string, std::string> s;
+    for (const char* name : kSettings) s[name] = dvtest::Stored(name);
+    return s;
+  }
+
+  // Back to the state of a fresh run: no settings stored, no main window, no points.
+  void Reset() {
+    counter = std::make_shared<dvtest::CountingBackend>();
+    dvp::reg::SetBackend(counter);
+    dvtest::CreateKey(dvp::reg::HKEY_CURRENT_USER, dv::kOptionsKey);
+    dv::ReleaseMainForm();
+    dv::ClearPointTable();
+    window.reset();
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::shared_ptr<dvq::QtView> view;
+  std::unique_ptr<dvq::SheetWindow> window;
+  std::vector<std::string> problems;
+  std::map<std::string, std::string> probes;
+};
+
+TEST_F(QtRun, KeysGoThroughTheScaleFilter) {
+  RunQt({"select txtScale", "type txtScale 1a.2.5-", "key txtScale Backspace", "type txtScale 7", "show",
+         "click hovCancel"});
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  // The letter, the second point and the minus never reach the box.
+  EXPECT_EQ(dvtest::Stored("AutoScale"), "1.27");
+}
+
+TEST_F(QtRun, TabEnterAndClicksInThePointStyleDialog) {
+  // Enter in the size copies it into the displacement and moves there; Enter there moves to OK;
+  // Tab follows the form's order; a click on a figure selects it.
+  RunQt({"click hovPStyle", "click Picture1(13)", "select txtSize", "type txtSize 2.5", "key txtSize Enter",
+         "probe focus", "probe txtInsert", "type txtInsert 5", "key txtInsert Enter", "probe txtInsert",
+         "key hovOK Tab", "probe focus", "click hovOK", "click hovCancel"});
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(probes["txtInsert"], "2.55");
+  EXPECT_EQ(probes["focus"], "hovCancel/hovCancel");
+  EXPECT_EQ(dvtest::Stored("PDSize"), "2.5");
+  EXPECT_EQ(dvtest::Stored("TxtInsert"), "2.55");
+  EXPECT_EQ(dvtest::Stored("PDMode"), "3");
+  EXPECT_EQ(dvtest::Stored("PDSurround"), "2");
+
+  Reset();
+  // Closed without OK, the dialog keeps the settings as they were.
+  RunQt({"click hovPStyle", "click Picture1(13)", "select txtSize", "type txtSize 2.5", "key txtSize Enter",
+         "probe focus"});
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(probes["focus"], "txtInsert/txtInsert");
+  EXPECT_EQ(dvtest::Stored("PDSize"), "1.0");
+  EXPECT_EQ(dvtest::Stored("PDMode"), "0");
+}
+
+TEST_F(QtRun, PopUpMenuPickChecksTheItemAndShowsTheMode) {
+  RunQt({"click hovGlobe", "menu mnuBound", "probe Label5", "click chkConnect", "click hovCancel"});
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(dvtest::Stored("Delaunay"), "010");
+  EXPECT_EQ(dvtest::Stored("Connect"), "1");
+  EXPECT_EQ(probes["Label5"], "boundary faces");
+}
+
+// The same user actions through both views leave the same settings.
+TEST_F(QtRun, BothViewsSaveTheSameSettings) {
+  const std::vector<std::vector<std::string>> scenarios = {
+      {"select txtScale", "type txtScale 0.5", "click chkConnect", "click chkLayers", "click hovCancel"},
+      {"click hovGlobe", "menu mnuNo", "click hovGlobe", "menu mnuAll", "click hovCancel"},
+      {"answer color 00FF80", "click hovColor", "click chkLayers", "click hovColor", "click hovCancel"},
+      {"click hovPStyle", "click Picture1(19)", "select txtSize", "type txtSize 1.2.3", "click txtInsert",
+       "type txtInsert 9", "click hovOK", "click hovCancel"},
+      {"click hovPStyle", "select txtSize", "key txtSize Backspace", "type txtSize 0", "click hovOK",
+       "answer message OK", "click hovCancel", "click hovCancel"},
+      {"click hovPText", "click chkCoords(1)", "click chkCoords(2)", "click chkCoords(0)", "select txtDecimals",
+       "type txtDecimals 47", "click hovOK2", "click hovCancel"},
+      {"click hovPText", "click chkCoords(3)", "click chkCoords(2)", "select txtDecimals", "key txtDecimals Backspace",
+       "key txtDecimals Tab", "click hovOK2", "click hovCancel"},
+      {"Survey", "answer range B:D", "click hovSet", "click hovCancel"},
+  };
+  for (const auto& scenario : scenarios) {
+    std::vector<std::string> lines = scenario;
+    const bool survey = lines.front() == "Survey";
+    if (survey) {
+      lines.erase(lines.begin());
+      Survey(20);
+    }
+    Reset();
+    Run(lines);
+    EXPECT_EQ(scriptErrors, 0) << lines[0];
+    const auto scripted = Saved();
+    const std::string scriptedArea = dv::DataArea ? dv::DataArea->Address() : "none";
+
+    Reset();
+    RunQt(lines);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(Saved(), scripted) << "scenario starting with " << lines[0];
+    EXPECT_EQ(dv::DataArea ? dv::DataArea->Address() : "none", scriptedArea) << lines[0];
+  }
+}
+
+TEST_F(QtRun, HoverButtonSwapsItsLookAsThePointerComesAndGoes) {
+  view = std::make_shared<dvq::QtView>();
+  dvp::ui::SetView(view);
+  dv::frmText form;
+  int outs = 0;
+  form.hovOK2.MouseOut = [&] { ++outs; };
+  form.ShowModeless();
+  QWidget* button = view->WidgetOf(form.hovOK2);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(button->window()));
+  EXPECT_EQ(form.hovOK2.ShownPicture(), "btn_ok_out");
+
+  QTest::mouseMove(button, button->rect().center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.hovOK2.ShownPicture() == "btn_ok_over"; }, 2000));
+  EXPECT_TRUE(form.hovOK2.Timer1().Enabled);
+
+  // The pointer leaves fast, past the window: the timer notices and puts the normal look back.
+  QCursor::setPos(button->mapToGlobal(QPoint(-300, -300)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.hovOK2.ShownPicture() == "btn_ok_out"; }, 2000));
+  QTest::qWait(60);
+  EXPECT_EQ(outs, 1);
+  EXPECT_FALSE(form.hovOK2.Timer1().Enabled);
+  form.Unload();
+  EXPECT_EQ(view->WindowOf(form), nullptr);
+}
+
+// A small form whose button fails, for the error paths of the view.
+class FailingForm : public dvp::ui::Form {
+ public:
+  FailingForm() : Form("frmFailing", "Failing"), Label1(*this, "Label1", "before"), hovGo(*this, "hovGo") {
+    hovGo.Move(240, 600, 360, 360);
+    hovGo.Click = [] { throw dvp::PlatformError("Object required", 424); };
+  }
+  dvp::ui::Label Label1;
+  dv::ControlKS2 hovGo;
+};
+
+TEST_F(QtRun, AnErrorInAHandlerLeavesShowModalAsUnderTheScriptedView) {
+  view = std::make_shared<dvq::QtView>();
+  dvp::ui::SetView(view);
+  FailingForm form;
+  Soon([&] { dvtest::ClickWidget(view->WidgetOf(form.hovGo)); });
+  try {
+    form.ShowModal();
+    ADD_FAILURE() << "ShowModal returned without the handler's error";
+  } catch (const dvp::PlatformError& e) {
+    EXPECT_EQ(e.number(), 424);
+    EXPECT_EQ(e.description(), "Object required");
+  }
+  EXPECT_FALSE(form.IsShown());
+  EXPECT_EQ(view->WindowOf(form), nullptr);
+
+  // Shown without a loop of its own, the error is shown to the user and the window stays.
+  form.ShowModeless();
+  std::string shown;
+  Soon([&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text().toStdString();
+      box->accept();
+    }
+  });
+  dvtest::ClickWidget(view->WidgetOf(form.hovGo));
+  EXPECT_EQ(shown, "Run-time error 424: Object required");
+  EXPECT_TRUE(form.IsShown());
+
+  // A change of the model shows at once, without a user event.
+  form.Label1.Caption = "after\r\ntwo lines";
+  form.Label1.Refresh();
+  EXPECT_EQ(static_cast<QLabel*>(view->WidgetOf(form.Label1))->text(), "after\ntwo lines");
+  form.Unload();
+}
+
+TEST_F(QtRun, ClosingTheWindowUnloadsTheForm) {
+  view = std::make_shared<dvq::QtView>();
+  dvp::ui::SetView(view);
+  dv::frmText form;
+  Soon([&] { view->WindowOf(form)->close(); });
+  form.ShowModal();
+  EXPECT_FALSE(form.IsShown());
+  // A form shown twice at once is refused, as the scripted view refuses it.
+  form.ShowModeless();
+  EXPECT_THROW(form.ShowModal(), dvp::PlatformError);
+  form.Unload();
+}
+
+}  // namespace
