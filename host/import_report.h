@@ -5,7 +5,7 @@
 
 namespace host {
 
-// Prints "[import] FILE: N of M lines hold no point ... skipped: lines a, b, c" for every text
+// Prints "[import] FILE: skipped N of M lines (...): lines a, b, c" for every text
 // import of the run that skipped lines; nothing when none did or the add-in is not loaded.
 void PrintImportReport(std::ostream& out);
 

@@ -142,16 +142,15 @@ std::string& ImportReport() {
   return report;
 }
 
-// "pts.txt: 4 of 5 lines hold no point (ID X Y Z description, separated by blanks) and were
-// skipped: lines 1, 2, 4, 5"; the numbers of the first few lines only.
+// "pts.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): lines 1, 2,
+// 4, 5"; the numbers of the first few lines only.
 void NoteSkippedLines(const std::string& path, const PointFileData& d) {
   if (d.skipped == 0) return;
   std::size_t slash = path.find_last_of("/\\");
-  std::string text = (slash == std::string::npos ? path : path.substr(slash + 1)) + ": " +
-                     std::to_string(d.skipped) + " of " + std::to_string(d.skipped + d.count) +
-                     (d.skipped + d.count == 1 ? " line holds" : " lines hold") +
-                     " no point (ID X Y Z description, separated by blanks) and " +
-                     (d.skipped == 1 ? "was" : "were") + " skipped: line" + (d.skipped == 1 ? " " : "s ");
+  const std::int32_t lines = d.skipped + d.count;
+  std::string text = (slash == std::string::npos ? path : path.substr(slash + 1)) + ": skipped " +
+                     std::to_string(d.skipped) + " of " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                     " (not ID X Y Z description separated by blanks): line" + (d.skipped == 1 ? " " : "s ");
   for (std::size_t i = 0; i < d.skippedLines.size(); ++i)
     text += (i ? ", " : "") + std::to_string(d.skippedLines[i]);
   if (static_cast<std::size_t>(d.skipped) > d.skippedLines.size()) text += ", ...";

@@ -91,7 +91,7 @@ inline constexpr std::size_t kSkippedLinesShown = 5;
 PointFileData ReadPointFile(const std::string& path);
 
 // What the text imports since the last call left out, one line per import that skipped lines
-// ("pts.txt: 4 of 5 lines hold no point ... and were skipped: lines 1, 2, 4, 5"); taking it
+// ("pts.txt: skipped 4 of 5 lines (not ID X Y Z description ...): lines 1, 2, 4, 5"); taking it
 // empties it. The host prints it, since the import itself shows no message for skipped lines.
 std::string TakeImportReport();
 

@@ -228,8 +228,8 @@ TEST_F(ExportHost, DamagedInputsFinishWithADrawingOrAClearWord) {
       {"big-number.csv", 0, "[prompt] Data area: A:C"},
       // Lines separated by tabs or a no-break space are still skipped, but not without a word.
       {"mixed-separators.txt", 0,
-       "[import] mixed-separators.txt: 4 of 5 lines hold no point (ID X Y Z description, separated by blanks) "
-       "and were skipped: lines 1, 2, 4, 5\n"},
+       "[import] mixed-separators.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): "
+       "lines 1, 2, 4, 5\n"},
   };
   for (const Case& c : cases) {
     fs::copy_file(src / "tests" / "data" / "damaged" / c.input, root / c.input, fs::copy_options::overwrite_existing);

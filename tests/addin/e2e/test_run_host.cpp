@@ -129,8 +129,8 @@ TEST_F(RunHost, TextImportKeepsTheWorkbookWhole) {
   Write("S", "click hovFile\nanswer file " + (root / "pts.txt").string() + "\nclick hovCancel\n");
   Result r = Host("run book.xlsx --script S");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("[import] pts.txt: 2 of 4 lines hold no point (ID X Y Z description, separated by blanks) "
-                       "and were skipped: lines 1, 3\n"),
+  EXPECT_NE(r.out.find("[import] pts.txt: skipped 2 of 4 lines (not ID X Y Z description separated by blanks): "
+                       "lines 1, 3\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Saved the workbook " + (root / "book.xlsx").string() + "\n"), std::string::npos) << r.out;
