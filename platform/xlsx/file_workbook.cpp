@@ -140,8 +140,15 @@ std::string PathBeside(const std::string& path) {
 
 std::string FileWorkbook::WritePackage(const std::string& path) {
   std::string refusal;
+  SplicedPackage out;
   try {
-    SplicedPackage out = SpliceXlsx(*this);
+    out = SpliceXlsx(*this);
+  } catch (const SpliceRefused& e) {
+    refusal = e.what();
+  } catch (const PlatformError& e) {
+    refusal = e.description();   // a part of the package that cannot be read or copied
+  }
+  if (refusal.empty()) {
     ReplaceFile(path, [&](const std::string& temp) {
       std::ofstream f(temp, std::ios::binary | std::ios::trunc);
       f.write(out.bytes.data(), static_cast<std::streamsize>(out.bytes.size()));
@@ -158,8 +165,6 @@ std::string FileWorkbook::WritePackage(const std::string& path) {
       sheet->ClearChangedCells();
     }
     return path;
-  } catch (const SpliceRefused& e) {
-    refusal = e.what();
   }
   // Never write less than the file held over it: the whole workbook goes to a new file beside it.
   std::string beside = PathBeside(path);
