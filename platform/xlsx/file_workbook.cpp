@@ -103,6 +103,9 @@ std::shared_ptr<Worksheet> FileWorkbook::AddSheetAfter(const std::shared_ptr<Wor
     name = "Sheet" + std::to_string(n);
     bool taken = std::any_of(sheets_.begin(), sheets_.end(),
                              [&](const auto& s) { return SameSheetName(s->SheetName(), name); });
+    if (package_)
+      taken = taken || std::any_of(package_->otherSheetNames.begin(), package_->otherSheetNames.end(),
+                                   [&](const std::string& other) { return SameSheetName(other, name); });
     if (!taken) break;
   }
   auto sheet = std::make_shared<GridSheet>(std::static_pointer_cast<FileWorkbook>(shared_from_this()), name);

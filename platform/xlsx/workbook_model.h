@@ -68,6 +68,9 @@ struct XlsxPackage {
   std::shared_ptr<const std::string> bytes;
   std::string workbookPart;   // "xl/workbook.xml" as the archive names it
   bool strict = false;        // strict-conformance namespaces, which a save does not splice
+  // The names of the package's sheets that hold no cells (chart and dialog sheets): not in the
+  // workbook's sheet list, but taken all the same.
+  std::vector<std::string> otherSheetNames;
 };
 
 // How a workbook's file is written by Save.

@@ -90,7 +90,10 @@ class Reader {
       auto rel = rels.find(id);
       if (rel == rels.end()) Fail(std::string("no part for sheet '") + name + "'");
       // Chart and dialog sheets hold no cells; only worksheets are read.
-      if (!RelationshipTypeIs(rel->second.type, "worksheet")) return;
+      if (!RelationshipTypeIs(rel->second.type, "worksheet")) {
+        package->otherSheetNames.push_back(name);
+        return;
+      }
       if (thisTab == activeTab) activeIndex = static_cast<int>(book->Sheets().size());
       auto sheet = book->AppendSheet(name);
       ReadSheet(*sheet, rel->second.target);

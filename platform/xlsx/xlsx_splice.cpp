@@ -285,9 +285,11 @@ void AddSheets(const FileWorkbook& book, const ZipArchive& zip, PackageIndex& in
 
   std::vector<pugi::xml_node> original;
   std::map<std::string, pugi::xml_node> byRelId;
+  std::vector<std::string> names;
   long long maxSheetId = 0;
   ForChildren(list, "sheet", [&](pugi::xml_node s) {
     original.push_back(s);
+    if (const char* name = Attr(s, "name")) names.push_back(name);
     if (const char* id = Attr(s, "id")) byRelId[id] = s;
     if (const char* sid = Attr(s, "sheetId")) maxSheetId = std::max(maxSheetId, std::atoll(sid));
   });
@@ -310,6 +312,9 @@ void AddSheets(const FileWorkbook& book, const ZipArchive& zip, PackageIndex& in
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const GridSheet& sheet = *sheets[i];
     if (!sheet.PartName().empty()) continue;
+    for (const std::string& name : names)
+      if (SameSheetName(name, sheet.SheetName()))
+        throw SpliceRefused("it already has a sheet named '" + name + "'");
     std::string part, relId;
     for (int k = 1;; ++k) {
       part = folder + "worksheets/sheet" + std::to_string(k) + ".xml";

@@ -104,20 +104,6 @@ std::string CellTextXml(const std::string& text) {
   return out;
 }
 
-std::string AttributeXml(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
-
 std::string DecodeEscapes(const std::string& s) {
   if (s.find("_x") == std::string::npos) return s;
   auto hexAt = [&](std::size_t i, unsigned& u) {

@@ -75,8 +75,6 @@ std::string EncodeEscapes(const std::string& text);
 std::string CellTextXml(const std::string& text);
 // The inverse of the "_xHHHH_" escapes (UTF-16 code units) in a text read from a part.
 std::string DecodeEscapes(const std::string& s);
-// A text escaped for an XML attribute value in double quotes.
-std::string AttributeXml(const std::string& text);
 
 // pugixml options that keep a part's content as it was when it is written back: comments,
 // processing instructions, the declaration and whitespace-only text all stay.

@@ -4,6 +4,7 @@
 // the strict namespaces); the damaged inputs a fuzzer found; and a save killed half-way.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,6 +312,27 @@ TEST(SpliceTest, SheetAddedBetweenMovesThePositionsThatNameSheets) {
   EXPECT_EQ(back->ActiveSheet()->Name(), "First");
 }
 
+TEST(SpliceTest, NewSheetTakesNoNameOfAChartSheet) {
+  dvtest::TempFolder tmp;
+  auto parts = Package(Variant::Plain);
+  auto insert = [](std::string& text, const std::string& before, const std::string& what) {
+    text.insert(text.find(before), what);
+  };
+  insert(parts["xl/workbook.xml"], "  </sheets>", "    <sheet name=\"SHEET3\" sheetId=\"9\" r:id=\"rId9\"/>\r\n");
+  insert(parts["xl/_rels/workbook.xml.rels"], "</Relationships>",
+         "<Relationship Id=\"rId9\" Type=\"" + kRel + "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>");
+  parts["xl/chartsheets/sheet1.xml"] = "<chartsheet xmlns=\"" + kMain + "\"/>";
+  const std::string path = tmp.Path("book.xlsx");
+  dvtest::WriteZip(path, parts);
+  WorkbookApplication app(tmp.Dir().string());
+  auto book = app.OpenWorkbook(path);
+  EXPECT_EQ(book->AddSheetAfter(book->SheetAt(2))->Name(), "Sheet4");
+  book->Save();
+  EXPECT_EQ(SaveNote(*book), "");
+  const std::string wb = Part(path, "xl/workbook.xml");
+  EXPECT_LT(wb.find("name=\"SHEET3\""), wb.find("name=\"Sheet4\"")) << "a new last sheet follows the chart sheet\n" << wb;
+}
+
 std::string Damaged(const std::string& name) {
   return std::string(std::getenv("DV_SOURCE_DIR")) + "/tests/data/damaged/" + name;
 }
@@ -369,8 +391,6 @@ TEST(SpliceKillTest, KilledSaveLeavesTheOldOrTheNewWorkbook) {
   }
   const std::string first = tmp.Path("first.xlsx.keep");
   std::filesystem::copy_file(path, first);
-  int replaced = 0;
-  const int slower = std::getenv("DV_SANITIZED") ? 4 : 1;   // sanitized builds run several times slower
   for (int round = 0; round < 8; ++round) {
     const std::string before = dvtest::ReadFile(path);
     pid_t pid = fork();
@@ -381,19 +401,25 @@ TEST(SpliceKillTest, KilledSaveLeavesTheOldOrTheNewWorkbook) {
         auto book = app.OpenWorkbook(path);
         for (int n = 0;; ++n) {
           auto s = book->AddSheetAfter(book->SheetAt(book->SheetsCount()));
-          for (int r = 1; r <= 20000; ++r) s->Cells(r, 1).SetValue(r + n);
+          for (int r = 1; r <= 5000; ++r) s->Cells(r, 1).SetValue(r + n);
           book->Save();
         }
       } catch (...) {
       }
       _exit(1);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(slower * (150 + 90 * round)));
+    // Once the first save is through, the kill falls somewhere in the saves that follow.
+    const auto inode = [&] {
+      struct stat st {};
+      return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t old = inode();
+    for (int wait = 0; wait < 6000 && inode() == old; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(37 * round));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     const std::string now = dvtest::ReadFile(path);
-    if (now == before) continue;
-    ++replaced;
+    ASSERT_NE(now, before) << "round " << round << ": no save got through in a minute";
     // A new workbook: whole, its first sheet as it always was, the added sheets complete.
     WorkbookApplication app(tmp.Dir().string());
     auto book = app.OpenWorkbook(path);
@@ -401,9 +427,8 @@ TEST(SpliceKillTest, KilledSaveLeavesTheOldOrTheNewWorkbook) {
     ExpectPartsKept(first, path);
     EXPECT_EQ(book->SheetAt(1)->Cells(20000, 2).GetValue(), Value(10000.0)) << "round " << round;
     for (int i = 2; i <= book->SheetsCount(); ++i)
-      EXPECT_EQ(book->SheetAt(i)->LastUsedRow(), 20000) << "round " << round << " sheet " << i;
+      EXPECT_EQ(book->SheetAt(i)->LastUsedRow(), 5000) << "round " << round << " sheet " << i;
   }
-  EXPECT_GT(replaced, 0) << "no save got through before the kill: the test proves nothing";
 }
 
 }  // namespace
