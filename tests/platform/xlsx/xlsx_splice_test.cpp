@@ -84,7 +84,8 @@ std::map<std::string, std::string> Package(Variant v) {
   if (v == Variant::Macros) {
     rels += "<Relationship Id=\"rId5\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
             "Target=\"vbaProject.bin\"/>";
-    parts["xl/vbaProject.bin"] = std::string("\xD0\xCF\x11\xE0 macro bytes \0\x01\x02 end", 26);
+    static const char kMacros[] = "\xD0\xCF\x11\xE0 macro bytes \0\x01\x02 end";
+    parts["xl/vbaProject.bin"] = std::string(kMacros, sizeof kMacros - 1);
   }
   parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
   parts["xl/sharedStrings.xml"] = "<" + p + "sst " + ns + "><" + p + "si><" + p + "t>shared</" + p + "t></" + p +
