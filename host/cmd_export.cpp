@@ -4,8 +4,10 @@
 #include <dlfcn.h>
 
 #include <any>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
+#include "import_report.h"
 #include "drawing_summary.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
@@ -76,23 +79,23 @@ host::StartSettings ReadStartSettings() {
 }
 
 // The first three adjacent columns that hold numbers (a leading column of whole numbers in a
-// run of four or more is taken for point IDs).
+// run of four or more is taken for point IDs). Only the cells that hold values are looked at.
 std::string DefaultRange(const std::shared_ptr<dvp::xl::Worksheet>& sheet) {
-  int rows = sheet->LastUsedRow(), cols = sheet->LastUsedColumn();
-  std::vector<bool> numeric(static_cast<std::size_t>(cols) + 2, false), whole(static_cast<std::size_t>(cols) + 2, true);
-  for (int c = 1; c <= cols; ++c) {
-    for (int r = 1; r <= rows; ++r) {
-      dvp::Value v = sheet->CellValue(r, c);
-      if (!v.isNumber()) continue;
-      numeric[static_cast<std::size_t>(c)] = true;
-      if (v.number() != static_cast<double>(static_cast<long long>(v.number()))) whole[static_cast<std::size_t>(c)] = false;
-    }
-  }
-  for (int c = 1; c + 2 <= cols; ++c) {
-    auto n = [&](int k) { return k <= cols && numeric[static_cast<std::size_t>(k)]; };
-    if (!n(c) || !n(c + 1) || !n(c + 2)) continue;
-    if (n(c + 3) && whole[static_cast<std::size_t>(c)] && !whole[static_cast<std::size_t>(c + 1)]) ++c;
-    return dvp::xl::ColumnLetters(c) + ":" + dvp::xl::ColumnLetters(c + 2);
+  struct ColumnFacts {
+    bool whole = true;   // every number in it is a whole number
+  };
+  std::map<int, ColumnFacts> numeric;   // the columns that hold a number
+  dvp::xl::ForEachUsedCell(*sheet, [&](int, int col, const dvp::Value& v) {
+    if (!v.isNumber()) return;
+    ColumnFacts& f = numeric[col];
+    if (std::trunc(v.number()) != v.number()) f.whole = false;
+  });
+  auto has = [&](int c) { return numeric.count(c) > 0; };
+  for (const auto& [c, facts] : numeric) {
+    if (!has(c + 1) || !has(c + 2)) continue;
+    int x = c;
+    if (has(c + 3) && facts.whole && !numeric.at(c + 1).whole) ++x;
+    return dvp::xl::ColumnLetters(x) + ":" + dvp::xl::ColumnLetters(x + 2);
   }
   return "";
 }
@@ -169,6 +172,7 @@ int Export(const std::vector<std::string>& args) {
   session.viewSet = true;
 
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
+  host::PrintImportReport(std::cout);
   dorvane.reset();
 
   if (view->ExportFinished()) {

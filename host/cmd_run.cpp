@@ -15,6 +15,7 @@
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
+#include "import_report.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
@@ -88,7 +89,9 @@ bool SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOption
                 << " (a .csv file keeps only one sheet; the source is unchanged)\n";
     } else {
       book->Save();
-      std::cout << "Saved the workbook " << source.string() << "\n";
+      // A workbook that could not be updated in place was saved beside it: say where and why.
+      if (std::string note = dvp::xl::SaveNote(*book); !note.empty()) std::cout << note << "\n";
+      else std::cout << "Saved the workbook " << source.string() << "\n";
     }
   }, "the workbook") && ok;
   if (doc && !doc->Saved()) ok = Saved([&] {
@@ -172,6 +175,7 @@ int Run(const std::vector<std::string>& args) {
   std::shared_ptr<dvp::Dispatch> dorvane = host::CreateAddin("run", std::cerr);
   if (!dorvane) return 1;
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
+  host::PrintImportReport(std::cout);
   dorvane.reset();
   if (!SaveChanges(book, o, doc)) status = 1;
   ReportUnused(*view);

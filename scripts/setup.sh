@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   libzip-dev zlib1g-dev libpugixml-dev libxlsxwriter-dev
   qhull-bin tetgen
-  python3 python3-ezdxf python3-openpyxl python3-scipy
+  python3 python3-ezdxf python3-openpyxl python3-pil python3-scipy
   clang libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common python3-uno

@@ -110,9 +110,18 @@ PointFileData ReadPointFile(const std::string& path) {
     d.coords.assign(n + 1, {0, 0, 0, 0});
     d.descriptions.assign(n + 1, "");
     std::array<std::string, 6> f;
+    std::int32_t lineNumber = 0;
+    auto skip = [&] {
+      if (lines[static_cast<std::size_t>(lineNumber - 1)].find_first_not_of(" \t") == std::string::npos) return;
+      ++d.skipped;
+      if (d.skippedLines.size() < kSkippedLinesShown) d.skippedLines.push_back(lineNumber);
+    };
     for (const std::string& line : lines) {
-      if (!SplitPointLine(line, f)) continue;
-      if (!IsCoordinate(f[2]) || !IsCoordinate(f[3]) || !IsCoordinate(f[4])) continue;
+      ++lineNumber;
+      if (!SplitPointLine(line, f) || !IsCoordinate(f[2]) || !IsCoordinate(f[3]) || !IsCoordinate(f[4])) {
+        skip();
+        continue;
+      }
       ++d.count;
       d.ids[d.count] = f[1];
       d.coords[d.count] = {0, Val(f[2]), Val(f[3]), Val(f[4])};
@@ -126,6 +135,36 @@ PointFileData ReadPointFile(const std::string& path) {
   return d;
 }
 
+namespace {
+
+std::string& ImportReport() {
+  static std::string report;
+  return report;
+}
+
+// "pts.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): lines 1, 2,
+// 4, 5"; the numbers of the first few lines only.
+void NoteSkippedLines(const std::string& path, const PointFileData& d) {
+  if (d.skipped == 0) return;
+  std::size_t slash = path.find_last_of("/\\");
+  const std::int32_t lines = d.skipped + d.count;
+  std::string text = (slash == std::string::npos ? path : path.substr(slash + 1)) + ": skipped " +
+                     std::to_string(d.skipped) + " of " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                     " (not ID X Y Z description separated by blanks): line" + (d.skipped == 1 ? " " : "s ");
+  for (std::size_t i = 0; i < d.skippedLines.size(); ++i)
+    text += (i ? ", " : "") + std::to_string(d.skippedLines[i]);
+  if (static_cast<std::size_t>(d.skipped) > d.skippedLines.size()) text += ", ...";
+  ImportReport() += text + "\n";
+}
+
+}  // namespace
+
+std::string TakeImportReport() {
+  std::string out;
+  out.swap(ImportReport());
+  return out;
+}
+
 void frmMain::hovFile_Click() {
   std::string path = ShowFileOpen(std::string(kImportFilter, sizeof kImportFilter - 1), kImportFlags,
                                   "", "Specify Input File");
@@ -137,6 +176,7 @@ void frmMain::hovFile_Click() {
 void frmMain::ImportTextFile() {
   try {
     PointFileData d = ReadPointFile(InputFileName);
+    NoteSkippedLines(InputFileName, d);
     if (d.count == 0) {
       dvp::ui::MsgBox("Invalid format", dvp::ui::vbOKOnly | dvp::ui::vbInformation, "Dorvane");
       return;
@@ -175,3 +215,10 @@ void frmMain::ImportTextFile() {
 }
 
 }  // namespace dv
+
+// For the host: the text import's report of skipped lines (see dv::TakeImportReport).
+extern "C" const char* DorvaneImportReport() {
+  static std::string report;
+  report = dv::TakeImportReport();
+  return report.c_str();
+}

@@ -82,7 +82,17 @@ struct PointFileData {
   std::vector<std::array<double, 4>> coords;     // 1..n, [1] X, [2] Y, [3] Z
   std::vector<std::string> descriptions;         // 1..n
   int errorFlag = 0;                             // 1 when the file could not be read
+  // Lines that hold something but no point (blank lines do not count), and the first few of
+  // their numbers (1-based), so that the user can be told what was left out.
+  std::int32_t skipped = 0;
+  std::vector<std::int32_t> skippedLines;
 };
+inline constexpr std::size_t kSkippedLinesShown = 5;
 PointFileData ReadPointFile(const std::string& path);
+
+// What the text imports since the last call left out, one line per import that skipped lines
+// ("pts.txt: skipped 4 of 5 lines (not ID X Y Z description ...): lines 1, 2, 4, 5"); taking it
+// empties it. The host prints it, since the import itself shows no message for skipped lines.
+std::string TakeImportReport();
 
 }  // namespace dv

@@ -161,7 +161,10 @@ void AppendField(std::string& out, const Value& v) {
     }
     case Value::Kind::Text: {
       const std::string& t = v.text();
-      bool quote = t.find_first_of(",;\"\r\n") != std::string::npos || t.front() == ' ' || t.back() == ' ';
+      // A text that starts with U+FEFF is quoted: at the start of the file it would read back as
+      // the byte order mark and be dropped.
+      bool quote = t.find_first_of(",;\"\r\n") != std::string::npos || t.front() == ' ' || t.back() == ' ' ||
+                   t.compare(0, 3, "\xEF\xBB\xBF") == 0;
       if (!quote) {
         out += t;
         return;

@@ -1,12 +1,16 @@
 // A workbook: its sheets, the active sheet, its file and whether it has unsaved changes.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 #include "dvp/faults.h"
 #include "xlsx/a1_address.h"
 #include "xlsx/csv_file.h"
+#include "xlsx/file_replace.h"
 #include "xlsx/workbook_model.h"
 #include "xlsx/xlsx_file.h"
+#include "xlsx/xlsx_splice.h"
 
 namespace dvp::xl {
 
@@ -16,7 +20,7 @@ FileFormat FormatOfPath(const std::string& path) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileFormat::None;
   std::string ext = path.substr(dot + 1);
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (ext == "xlsx") return FileFormat::Xlsx;
+  if (ext == "xlsx" || ext == "xlsm") return FileFormat::Xlsx;
   if (ext == "csv") return FileFormat::Csv;
   return FileFormat::None;
 }
@@ -99,6 +103,9 @@ std::shared_ptr<Worksheet> FileWorkbook::AddSheetAfter(const std::shared_ptr<Wor
     name = "Sheet" + std::to_string(n);
     bool taken = std::any_of(sheets_.begin(), sheets_.end(),
                              [&](const auto& s) { return SameSheetName(s->SheetName(), name); });
+    if (package_)
+      taken = taken || std::any_of(package_->otherSheetNames.begin(), package_->otherSheetNames.end(),
+                                   [&](const std::string& other) { return SameSheetName(other, name); });
     if (!taken) break;
   }
   auto sheet = std::make_shared<GridSheet>(std::static_pointer_cast<FileWorkbook>(shared_from_this()), name);
@@ -113,8 +120,75 @@ bool FileWorkbook::Saved() const {
   return !changed_;
 }
 
-void FileWorkbook::WriteTo(const std::string& path, FileFormat format) {
+namespace {
+
+bool IsMacroWorkbookPath(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == ".xlsm";
+}
+
+// A file beside `path` that does not exist yet: "book (Dorvane).xlsx", "book (Dorvane 2).xlsx"...
+std::string PathBeside(const std::string& path) {
+  std::filesystem::path p(path);
+  for (int n = 1;; ++n) {
+    std::string name = p.stem().string() + (n == 1 ? " (Dorvane)" : " (Dorvane " + std::to_string(n) + ")") + ".xlsx";
+    std::filesystem::path candidate = p.parent_path() / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate.string();
+  }
+}
+
+}  // namespace
+
+std::string FileWorkbook::WritePackage(const std::string& path) {
+  std::string refusal;
+  SplicedPackage out;
+  try {
+    out = SpliceXlsx(*this);
+  } catch (const SpliceRefused& e) {
+    refusal = e.what();
+  } catch (const PlatformError& e) {
+    refusal = e.description();   // a part of the package that cannot be read or copied
+  }
+  if (refusal.empty()) {
+    ReplaceFile(path, [&](const std::string& temp) {
+      std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+      f.write(out.bytes.data(), static_cast<std::streamsize>(out.bytes.size()));
+      f.flush();
+      if (!f) throw PlatformError("Cannot write '" + path + "'", errnum::kPermissionDenied);
+    });
+    // The file now holds the new package: later saves start from it.
+    auto package = std::make_shared<XlsxPackage>(*package_);
+    package->bytes = std::make_shared<const std::string>(std::move(out.bytes));
+    package_ = package;
+    for (const auto& sheet : sheets_) {
+      if (auto it = out.newSheets.find(sheet.get()); it != out.newSheets.end())
+        sheet->SetPackagePart(it->second.first, it->second.second);
+      sheet->ClearChangedCells();
+    }
+    return path;
+  }
+  // Never write less than the file held over it: the whole workbook goes to a new file beside it.
+  std::string beside = PathBeside(path);
+  WriteXlsx(*this, beside);
+  saveNote_ = "'" + path + "' could not be updated in place: " + refusal + ". The workbook was saved as '" +
+              beside + "'; '" + path + "' is unchanged.";
+  package_.reset();
+  for (const auto& sheet : sheets_) {
+    sheet->SetPackagePart("", "");
+    sheet->ClearChangedCells();
+  }
+  return beside;
+}
+
+std::string FileWorkbook::WriteTo(const std::string& path, FileFormat format) {
+  saveNote_.clear();
   if (format == FileFormat::Xlsx) {
+    if (package_) return WritePackage(path);
+    if (IsMacroWorkbookPath(path))
+      throw PlatformError("Cannot save '" + path + "': a workbook without macros is saved as an .xlsx file",
+                          kErrApplicationDefined);
     WriteXlsx(*this, path);
   } else if (format == FileFormat::Csv) {
     if (sheets_.size() != 1)
@@ -126,21 +200,23 @@ void FileWorkbook::WriteTo(const std::string& path, FileFormat format) {
     throw PlatformError("Cannot save '" + path + "': workbooks are saved as .xlsx or .csv files",
                         kErrApplicationDefined);
   }
+  return path;
 }
 
 void FileWorkbook::Save() {
   faults::Check("Workbook.Save");
   if (format_ == FileFormat::None)
     throw PlatformError("'" + fullName_ + "' has no file yet; save it with SaveAs", kErrApplicationDefined);
-  WriteTo(fullName_, format_);
+  fullName_ = WriteTo(fullName_, format_);
   changed_ = false;
 }
 
 void FileWorkbook::SaveAs(const std::string& path) {
   faults::Check("Workbook.SaveAs");
   FileFormat format = FormatOfPath(path);
-  WriteTo(path, format);
-  fullName_ = path;
+  std::string written = WriteTo(path, format);
+  if (format == FileFormat::Csv) package_.reset();   // the workbook's file is now the .csv file
+  fullName_ = written;
   format_ = format;
   changed_ = false;
 }

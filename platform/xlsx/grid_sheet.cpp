@@ -48,8 +48,16 @@ bool GridSheet::Store(int row, int col, const Value& v) {
 }
 
 void GridSheet::SetCellValue(int row, int col, const Value& v) {
-  if (Store(row, col, v))
-    if (auto book = book_.lock()) book->MarkChanged();
+  if (!Store(row, col, v)) return;
+  // A sheet added since the file was read is written whole; only a sheet of the file needs to
+  // know which of its cells to write.
+  if (!part_.empty()) changedCells_.insert(CellKey(row, col));
+  if (auto book = book_.lock()) book->MarkChanged();
+}
+
+void GridSheet::SetPackagePart(std::string part, std::string relId) {
+  part_ = std::move(part);
+  relId_ = std::move(relId);
 }
 
 void GridSheet::Load(int row, int col, const Value& v) { Store(row, col, v); }

@@ -259,4 +259,21 @@ void WorkbookApplication::DeleteMenuControl(int commandBar, const std::string& c
   SaveMenus(impl_->folder, list);
 }
 
+void ForEachUsedCell(const Worksheet& sheet, const std::function<void(int, int, const Value&)>& f) {
+  if (const auto* grid = dynamic_cast<const GridSheet*>(&sheet)) {
+    for (const auto& [key, v] : grid->Grid()) f(GridSheet::KeyRow(key), GridSheet::KeyColumn(key), v);
+    return;
+  }
+  // Another kind of sheet: every position of its used area.
+  const int rows = sheet.LastUsedRow(), cols = sheet.LastUsedColumn();
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      if (Value v = sheet.CellValue(r, c); !v.isEmpty()) f(r, c, v);
+}
+
+std::string SaveNote(const Workbook& book) {
+  const auto* file = dynamic_cast<const FileWorkbook*>(&book);
+  return file ? file->SaveNote() : std::string();
+}
+
 }  // namespace dvp::xl

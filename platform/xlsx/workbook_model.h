@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ class GridSheet final : public Worksheet {
   // Stores a value as a file reader does: no change of the workbook is recorded.
   void Load(int row, int col, const Value& v);
 
+  // Where the sheet lives in the .xlsx package it was read from: its part and the workbook's
+  // relationship to it; both empty for a sheet added since.
+  const std::string& PartName() const { return part_; }
+  const std::string& RelationshipId() const { return relId_; }
+  void SetPackagePart(std::string part, std::string relId);
+  // Cells set since the sheet was read or last saved (CellKey order).
+  const std::set<std::uint64_t>& ChangedCells() const { return changedCells_; }
+  void ClearChangedCells() { changedCells_.clear(); }
+
  private:
   // Returns whether the cell changed.
   bool Store(int row, int col, const Value& v);
@@ -48,6 +58,19 @@ class GridSheet final : public Worksheet {
   std::map<std::uint64_t, Value> cells_;
   std::map<int, int> cellsPerColumn_;           // for the last used column
   int sel_[4] = {1, 1, 1, 1};                   // the selection, A1 at first
+  std::string part_, relId_;
+  std::set<std::uint64_t> changedCells_;
+};
+
+// What a workbook read from an .xlsx file keeps of its package, so that a save can write only
+// what changed: the file's bytes and where the workbook part is.
+struct XlsxPackage {
+  std::shared_ptr<const std::string> bytes;
+  std::string workbookPart;   // "xl/workbook.xml" as the archive names it
+  bool strict = false;        // strict-conformance namespaces, which a save does not splice
+  // The names of the package's sheets that hold no cells (chart and dialog sheets): not in the
+  // workbook's sheet list, but taken all the same.
+  std::vector<std::string> otherSheetNames;
 };
 
 // How a workbook's file is written by Save.
@@ -79,17 +102,28 @@ class FileWorkbook final : public Workbook {
   void SetActiveIndex(int index);
   void MarkChanged() { changed_ = true; }
   void MarkSaved() { changed_ = false; }
+  // The package the workbook was read from; none for a new workbook or one from a .csv file.
+  const std::shared_ptr<const XlsxPackage>& Package() const { return package_; }
+  void SetPackage(std::shared_ptr<const XlsxPackage> package) { package_ = std::move(package); }
+  // Set by a save that could not update the file in place and wrote a new file beside it
+  // instead: what happened and why. Empty after any other save.
+  const std::string& SaveNote() const { return saveNote_; }
 
  private:
   FileWorkbook(std::string fullName, FileFormat format) : fullName_(std::move(fullName)), format_(format) {}
   int IndexOf(const Worksheet* sheet) const;   // -1 when not a sheet of this workbook
-  void WriteTo(const std::string& path, FileFormat format);
+  // Writes the workbook to `path`; returns the path actually written (another one beside it when
+  // the package could not be updated in place).
+  std::string WriteTo(const std::string& path, FileFormat format);
+  std::string WritePackage(const std::string& path);
 
   std::string fullName_;
   FileFormat format_;
   std::vector<std::shared_ptr<GridSheet>> sheets_;
   int active_ = -1;
   bool changed_ = false;
+  std::shared_ptr<const XlsxPackage> package_;
+  std::string saveNote_;
 };
 
 // The file format that a path's extension names (.xlsx, .csv; without regard to case).

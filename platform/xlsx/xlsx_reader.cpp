@@ -9,38 +9,12 @@
 
 #include "xlsx/a1_address.h"
 #include "xlsx/xlsx_file.h"
+#include "xlsx/xml_nodes.h"
 #include "xlsx/zip_archive.h"
-
-#include "core/utf8.h"
 
 namespace dvp::xl {
 
 namespace {
-
-// Element and attribute names are compared by their local part, so documents that give the
-// spreadsheet namespace a prefix ("x:c") read the same.
-const char* Local(const char* name) {
-  const char* colon = std::strrchr(name, ':');
-  return colon ? colon + 1 : name;
-}
-
-pugi::xml_node Child(pugi::xml_node n, const char* local) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && std::strcmp(Local(c.name()), local) == 0) return c;
-  return {};
-}
-
-template <class F>
-void ForChildren(pugi::xml_node n, const char* local, F f) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && std::strcmp(Local(c.name()), local) == 0) f(c);
-}
-
-const char* Attr(pugi::xml_node n, const char* local) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-    if (std::strcmp(Local(a.name()), local) == 0) return a.value();
-  return nullptr;
-}
 
 class Reader {
  public:
@@ -69,51 +43,25 @@ class Reader {
 
   // The relationships of `part` by id, targets resolved to part names.
   std::map<std::string, Relationship> Relationships(const std::string& part) const {
-    std::size_t slash = part.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
-    std::string relsPart = folder + "_rels/" + part.substr(slash == std::string::npos ? 0 : slash + 1) + ".rels";
+    std::string folder = FolderOf(part);
     std::map<std::string, Relationship> rels;
-    pugi::xml_document doc = Parse(relsPart, false);
+    pugi::xml_document doc = Parse(RelationshipsPartOf(part), false);
     ForChildren(Child(doc, "Relationships"), "Relationship", [&](pugi::xml_node r) {
       const char* mode = Attr(r, "TargetMode");
       if (mode && std::strcmp(mode, "External") == 0) return;
       const char* id = Attr(r, "Id");
       const char* type = Attr(r, "Type");
       const char* target = Attr(r, "Target");
-      if (id && type && target) rels[id] = {type, Resolve(folder, target)};
+      if (id && type && target) rels[id] = {type, ResolvePartName(folder, target)};
     });
     return rels;
   }
 
-  static std::string Resolve(const std::string& folder, const std::string& target) {
-    std::string full = !target.empty() && target[0] == '/' ? target.substr(1) : folder + target;
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= full.size()) {
-      std::size_t end = full.find('/', start);
-      if (end == std::string::npos) end = full.size();
-      std::string seg = full.substr(start, end - start);
-      if (seg == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!seg.empty() && seg != ".") {
-        parts.push_back(seg);
-      }
-      start = end + 1;
-    }
-    std::string out;
-    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
-    return out;
-  }
-
-  static bool TypeIs(const std::string& type, const char* last) {
-    std::size_t slash = type.rfind('/');
-    return type.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, last) == 0;
-  }
 
   std::shared_ptr<FileWorkbook> Read() {
     std::string workbookPart = "xl/workbook.xml";
     for (const auto& [id, rel] : Relationships(""))
-      if (TypeIs(rel.type, "officeDocument")) workbookPart = rel.target;
+      if (RelationshipTypeIs(rel.type, "officeDocument")) workbookPart = rel.target;
     auto rels = Relationships(workbookPart);
     pugi::xml_document wb = Parse(workbookPart, true);
     pugi::xml_node workbook = Child(wb, "workbook");
@@ -121,11 +69,16 @@ class Reader {
 
     std::string stringsPart;
     for (const auto& [id, rel] : rels)
-      if (TypeIs(rel.type, "sharedStrings")) stringsPart = rel.target;
+      if (RelationshipTypeIs(rel.type, "sharedStrings")) stringsPart = rel.target;
     if (stringsPart.empty()) stringsPart = "xl/sharedStrings.xml";
     ReadSharedStrings(stringsPart);
 
     auto book = FileWorkbook::Create(path_, FileFormat::Xlsx);
+    auto package = std::make_shared<XlsxPackage>();
+    package->bytes = zip_.Bytes();
+    package->workbookPart = zip_.Find(workbookPart).value_or(workbookPart);
+    package->strict = IsStrict(workbook);
+    book->SetPackage(package);
     int activeTab = 0;
     if (const char* a = Attr(Child(Child(workbook, "bookViews"), "workbookView"), "activeTab")) activeTab = std::atoi(a);
     int tab = 0, activeIndex = -1;
@@ -137,12 +90,25 @@ class Reader {
       auto rel = rels.find(id);
       if (rel == rels.end()) Fail(std::string("no part for sheet '") + name + "'");
       // Chart and dialog sheets hold no cells; only worksheets are read.
-      if (!TypeIs(rel->second.type, "worksheet")) return;
+      if (!RelationshipTypeIs(rel->second.type, "worksheet")) {
+        package->otherSheetNames.push_back(name);
+        return;
+      }
       if (thisTab == activeTab) activeIndex = static_cast<int>(book->Sheets().size());
-      ReadSheet(*book->AppendSheet(name), rel->second.target);
+      auto sheet = book->AppendSheet(name);
+      ReadSheet(*sheet, rel->second.target);
+      sheet->SetPackagePart(zip_.Find(rel->second.target).value_or(rel->second.target), id);
     });
     book->SetActiveIndex(activeIndex);
     return book;
+  }
+
+  // Whether the workbook part uses the namespaces of strict conformance.
+  static bool IsStrict(pugi::xml_node workbook) {
+    for (pugi::xml_attribute a = workbook.first_attribute(); a; a = a.next_attribute())
+      if (std::strncmp(a.name(), "xmlns", 5) == 0 && std::strncmp(a.value(), "http://purl.oclc.org/ooxml/", 27) == 0)
+        return true;
+    return false;
   }
 
   // Text of a string item (<si> or <is>): its own <t>, or the <t> of each rich text run;
@@ -156,39 +122,6 @@ class Reader {
       else if (std::strcmp(n, "r") == 0) s += Child(c, "t").text().get();
     }
     return DecodeEscapes(s);
-  }
-
-  // The file format writes characters that XML cannot carry as _xHHHH_ (UTF-16 code units).
-  static std::string DecodeEscapes(const std::string& s) {
-    if (s.find("_x") == std::string::npos) return s;
-    auto hexAt = [&](std::size_t i, unsigned& u) {
-      if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return false;
-      auto [p, ec] = std::from_chars(s.data() + i + 2, s.data() + i + 6, u, 16);
-      return ec == std::errc() && p == s.data() + i + 6;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-      unsigned u = 0;
-      if (!hexAt(i, u)) {
-        out += s[i++];
-        continue;
-      }
-      i += 7;
-      unsigned cp = u;
-      if (u >= 0xD800 && u <= 0xDBFF) {
-        unsigned lo = 0;
-        if (hexAt(i, lo) && lo >= 0xDC00 && lo <= 0xDFFF) {
-          cp = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-          i += 7;
-        } else {
-          cp = 0xFFFD;
-        }
-      } else if (u >= 0xDC00 && u <= 0xDFFF) {
-        cp = 0xFFFD;
-      }
-      AppendUtf8(out, cp);
-    }
-    return out;
   }
 
   void ReadSharedStrings(const std::string& part) {

@@ -1,31 +1,16 @@
 // Writing .xlsx workbooks with libxlsxwriter.
 #include <xlsxwriter.h>
 
-#include <cctype>
-
 #include "xlsx/a1_address.h"
 #include "xlsx/file_replace.h"
 #include "xlsx/xlsx_file.h"
+#include "xlsx/xml_nodes.h"
 
 namespace dvp::xl {
 
 namespace {
 
 constexpr std::size_t kMaxCellText = 32767;   // the file format's limit for the text of a cell
-
-// The file format reads "_xHHHH_" in a text as an escaped character; a text that holds such a
-// sequence literally gets its underscore escaped ("_x005F_"), so that it reads back unchanged.
-std::string EscapeLiteralEscapes(const std::string& t) {
-  auto isHex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
-  std::string out;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '_' && i + 6 < t.size() && t[i + 1] == 'x' && isHex(t[i + 2]) && isHex(t[i + 3]) &&
-        isHex(t[i + 4]) && isHex(t[i + 5]) && t[i + 6] == '_')
-      out += "_x005F";
-    out += t[i];
-  }
-  return out;
-}
 
 struct WorkbookCloser {
   lxw_workbook* wb;
@@ -66,7 +51,7 @@ void WriteXlsx(const FileWorkbook& book, const std::string& path) {
               throw fail("the text of cell " + name + "!" + ColumnLetters(static_cast<int>(c) + 1) +
                          std::to_string(r + 1) + " is longer than " + std::to_string(kMaxCellText) +
                          " characters");
-            e = worksheet_write_string(ws, r, c, EscapeLiteralEscapes(v.text()).c_str(), nullptr);
+            e = worksheet_write_string(ws, r, c, EncodeEscapes(v.text()).c_str(), nullptr);
             break;
         }
         if (e != LXW_NO_ERROR)

@@ -22,6 +22,7 @@
 //   Range.Activate
 // (Worksheet::CellValue/SetCellValue/Select are the model's own access behind Range and check
 // nothing.)
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,5 +82,14 @@ class WorkbookApplication final : public Application {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Calls f for every cell of the sheet that holds a value, row by row, without visiting the empty
+// cells between them (a sheet with one far-off cell costs one call).
+void ForEachUsedCell(const Worksheet& sheet, const std::function<void(int row, int col, const Value& v)>& f);
+
+// After Save or SaveAs: empty when the workbook's file was written in place; otherwise what
+// happened instead (a workbook whose file could not be updated in place without risk to what it
+// held is saved as a new file beside it, and FullName then names that file).
+std::string SaveNote(const Workbook& book);
 
 }  // namespace dvp::xl

@@ -65,12 +65,36 @@ TEST_F(TextImport, ReadPointFileSkipsWhatIsNoPoint) {
   EXPECT_DOUBLE_EQ(d.coords[2][2], 24.25);
   EXPECT_DOUBLE_EQ(d.coords[2][3], -3);
   EXPECT_EQ(d.descriptions[2], "a long description o");
+  // Every line that holds something but no point is counted; the blank line 7 holds nothing.
+  EXPECT_EQ(d.skipped, 5);
+  EXPECT_EQ(d.skippedLines, (std::vector<std::int32_t>{1, 3, 4, 5, 6}));
 
   for (const std::string& p : {File("empty.txt", ""), (root / "missing.txt").string()}) {
     dv::PointFileData e = dv::ReadPointFile(p);
     EXPECT_EQ(e.count, 0);
     EXPECT_EQ(e.errorFlag, 1);
   }
+}
+
+TEST_F(TextImport, SkippedLinesAreReportedForTheHost) {
+  dv::TakeImportReport();
+  std::string many;
+  for (int i = 1; i <= 8; ++i) many.append(1, 'T').append(std::to_string(i)).append("\t1\t2\t3\n");
+  struct Case {
+    std::string content, report;
+  } cases[] = {
+      {"P1 1 2 3\n\n   \nP2 4 5 6\n", ""},
+      {"ID X Y Z\nP1 1 2 3\n", "one.txt: skipped 1 of 2 lines (not ID X Y Z description separated by blanks): line 1\n"},
+      {many + "P9 1 2 3\n", "one.txt: skipped 8 of 9 lines (not ID X Y Z description separated by blanks): "
+                           "lines 1, 2, 3, 4, 5, ...\n"},
+      {"a\tb\n", "one.txt: skipped 1 of 1 line (not ID X Y Z description separated by blanks): line 1\n"},
+  };
+  for (const Case& c : cases) {
+    std::string path = File("one.txt", c.content);
+    Run({"click hovFile", "answer file " + path, "close"});
+    EXPECT_EQ(dv::TakeImportReport(), c.report) << c.content;
+  }
+  EXPECT_EQ(dv::TakeImportReport(), "") << "taking the report empties it";
 }
 
 TEST_F(TextImport, ImportAddsASheetAndDefinesTheDataArea) {

@@ -326,6 +326,33 @@ TEST_F(ExportHost, SummaryOfAnR2000DrawingWithNonAsciiLayersIsUtf8) {
   }
 }
 
+// Inputs a fuzzer found: each ends in a drawing or a clear word, quickly.
+TEST_F(ExportHost, DamagedInputsFinishWithADrawingOrAClearWord) {
+  struct Case {
+    const char* input;
+    int status;
+    const char* said;
+  } cases[] = {
+      // One far-off cell (XFD1048576) beside three numbers in A1:C1: the default range is found
+      // from the cells that exist, not from every address up to the far one.
+      {"far-cell-XFD1048576.xlsx", 0, "[prompt] Data area: A:C"},
+      // 1e19 is no 64-bit integer: the default range tells whole numbers without converting.
+      {"big-number.csv", 0, "[prompt] Data area: A:C"},
+      // Lines separated by tabs or a no-break space are still skipped, but not without a word.
+      {"mixed-separators.txt", 0,
+       "[import] mixed-separators.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): "
+       "lines 1, 2, 4, 5\n"},
+  };
+  for (const Case& c : cases) {
+    fs::copy_file(src / "tests" / "data" / "damaged" / c.input, root / c.input, fs::copy_options::overwrite_existing);
+    Result r = Host(std::string("export ") + c.input + " --tin none --drawing out.dxf");
+    EXPECT_EQ(r.status, c.status) << c.input << "\n" << r.out;
+    EXPECT_TRUE(Has(r.out, c.said)) << c.input << "\n" << r.out;
+    EXPECT_TRUE(Has(r.out, "It holds 1 entities (1 POINT)")) << c.input << "\n" << r.out;
+    fs::remove(root / "out.dxf");
+  }
+}
+
 TEST_F(ExportHost, UninstallNotConfirmedThenFirstAndSecondRun) {
   Result r = Host("uninstall");
   EXPECT_EQ(r.status, 1) << r.out;

@@ -105,6 +105,56 @@ TEST_F(RunHost, ImportedSheetIsSavedBesideTheCsv) {
   EXPECT_EQ(dvtest::RunCommand(py).out, "2 ['A1', 1, 2, 3, 'first']\n");
 }
 
+// The user's scenario: a workbook made by another program, a text import, Cancel. The workbook
+// comes back whole with the new sheet: formula, styles, width, chart and defined name kept, every
+// part it held byte for byte.
+TEST_F(RunHost, TextImportKeepsTheWorkbookWhole) {
+  const std::string make =
+      "import sys, openpyxl\n"
+      "from openpyxl.styles import Font, PatternFill\n"
+      "from openpyxl.chart import BarChart, Reference\n"
+      "from openpyxl.workbook.defined_name import DefinedName\n"
+      "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Data'\n"
+      "ws['A1'] = 'Heading'; ws['A1'].font = Font(bold=True, color='FF0000')\n"
+      "ws['B1'].fill = PatternFill('solid', fgColor='FFFF00')\n"
+      "for i in range(2, 12): ws['B%d' % i] = i\n"
+      "ws['G2'] = '=SUM(B2:B11)'\n"
+      "ws.column_dimensions['A'].width = 30\n"
+      "ch = BarChart(); ch.add_data(Reference(ws, min_col=2, min_row=2, max_row=11)); ws.add_chart(ch, 'D5')\n"
+      "wb.defined_names.append(DefinedName('Total', attr_text='Data!$G$2'))\n"
+      "wb.save(sys.argv[1])\n";
+  Write("make.py", make);
+  ASSERT_EQ(dvtest::RunCommand("/usr/bin/python3 '" + (root / "make.py").string() + "' '" + (root / "book.xlsx").string() + "'").status, 0);
+  fs::copy_file(root / "book.xlsx", root / "before.xlsx");
+  Write("pts.txt", "ID X Y Z\nP1 1 2 3 first\nP2\t4\t5\t6\nP3 7 8 9\n");
+  Write("S", "click hovFile\nanswer file " + (root / "pts.txt").string() + "\nclick hovCancel\n");
+  Result r = Host("run book.xlsx --script S");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[import] pts.txt: skipped 2 of 4 lines (not ID X Y Z description separated by blanks): "
+                       "lines 1, 3\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Saved the workbook " + (root / "book.xlsx").string() + "\n"), std::string::npos) << r.out;
+
+  const std::string check =
+      "import sys, zipfile, openpyxl\n"
+      "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
+      "index = {'xl/workbook.xml', 'xl/_rels/workbook.xml.rels', '[Content_Types].xml'}\n"
+      "changed = [n for n in a.namelist() if n not in index and a.read(n) != b.read(n)]\n"
+      "print('changed parts', changed, 'new parts', sorted(set(b.namelist()) - set(a.namelist())))\n"
+      "wb = openpyxl.load_workbook(sys.argv[2]); ws = wb['Data']\n"
+      "print(wb.sheetnames, ws['G2'].value, ws['A1'].font.b, ws['A1'].font.color.rgb, ws['B1'].fill.fgColor.rgb,\n"
+      "      ws.column_dimensions['A'].width, len(ws._charts), [(d.name, d.attr_text) for d in wb.defined_names.definedName])\n"
+      "print([[c.value for c in row] for row in wb['Sheet2'].iter_rows()])\n";
+  Write("check.py", check);
+  Result c = dvtest::RunCommand("/usr/bin/python3 '" + (root / "check.py").string() + "' '" +
+                                (root / "before.xlsx").string() + "' '" + (root / "book.xlsx").string() + "' 2>&1");
+  EXPECT_EQ(c.out,
+            "changed parts [] new parts ['xl/worksheets/sheet2.xml']\n"
+            "['Data', 'Sheet2'] =SUM(B2:B11) True 00FF0000 00FFFF00 30.0 1 [('Total', 'Data!$G$2')]\n"
+            "[['ID', 'X', 'Y', 'Z', 'Description'], ['P1', 1, 2, 3, 'first'], ['P3', 7, 8, 9, None]]\n");
+}
+
 TEST_F(RunHost, ExportWritesTheDrawingBack) {
   SurveyCsv("book.csv", 20);
   Write("actions.txt", "click hovSet\nanswer range B:D\nclick hovExport\n");

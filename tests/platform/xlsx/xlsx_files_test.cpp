@@ -11,25 +11,16 @@
 #include "dvp/workbook_app.h"
 #include "test_support/temp_folder.h"
 #include "test_support/value_print.h"
+#include "test_support/zip_parts.h"
 #include "xlsx/csv_file.h"
 #include "xlsx/workbook_model.h"
 
 using dvp::PlatformError;
 using dvp::Value;
 using namespace dvp::xl;
+using dvtest::WriteZip;
 
 namespace {
-
-void WriteZip(const std::string& path, const std::map<std::string, std::string>& parts) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(z, nullptr);
-  for (const auto& [name, data] : parts) {
-    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-    ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
-  }
-  ASSERT_EQ(zip_close(z), 0);
-}
 
 const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

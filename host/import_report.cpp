@@ -1,0 +1,30 @@
+#include "import_report.h"
+
+#include <dlfcn.h>
+
+#include <sstream>
+#include <string>
+
+#include "com_loader.h"
+#include "dvp/error.h"
+
+namespace host {
+
+void PrintImportReport(std::ostream& out) {
+  Registration reg;
+  try {
+    reg = FindRegistration(kAddinProgId);
+  } catch (const dvp::PlatformError&) {
+    return;
+  }
+  void* lib = ::dlopen(reg.library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) return;
+  using ReportFn = const char* (*)();
+  if (auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneImportReport"))) {
+    std::istringstream lines(report());
+    for (std::string line; std::getline(lines, line);) out << "[import] " << line << "\n";
+  }
+  ::dlclose(lib);   // drops only the reference taken here; the library stays loaded
+}
+
+}  // namespace host
