@@ -5,14 +5,18 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <any>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "com_loader.h"
+#include "drawing/drawing_window.h"
 #include "drawing_shown.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
@@ -34,8 +38,27 @@ constexpr const char* kTitle = "Dorvane Rori";
 void Tell(const std::string& text, int icon) { dvp::ui::MsgBox(text, dvp::ui::vbOKOnly | icon, kTitle); }
 
 // The drawing window opens here after every export of a windowed run: the export has shown the
-// CAD application and zoomed to the drawing's extents, and `drawing` is what it shows.
-void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) { (void)drawing; }
+// CAD application and zoomed to the drawing's extents, and `drawing` is what it shows. It is drawn
+// from the drawing in memory, as it will be saved; one window shows the latest export.
+void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) {
+  static QPointer<dvq::drawing::DrawingWindow> window;
+  const std::string text = dvp::cad::DrawingText(drawing);
+  if (text.empty()) return;
+  std::string name = drawing->FullName();
+  name = name.empty() ? "New drawing" : std::filesystem::path(name).filename().string();
+  try {
+    auto shown = dvq::drawing::DrawingWindow::FromText(text, QString::fromStdString(name));
+    if (window) window->close();
+    window = shown.release();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { delete window.data(); });
+    window->resize(1100, 760);
+    window->show();
+    window->raise();
+  } catch (const dvp::PlatformError& e) {
+    Tell("The drawing cannot be shown: " + e.description(), dvp::ui::vbExclamation);
+  }
+}
 
 // The drawings of this run: the one opened with --drawing, and those of applications that an
 // export started itself ("create a new application").

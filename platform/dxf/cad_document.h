@@ -42,6 +42,7 @@ class DrawingDocument : public Document {
   std::shared_ptr<Layers> GetLayers() override;
   std::shared_ptr<Layer> ActiveLayer() const override;
   void SetActiveLayer(const std::shared_ptr<Layer>& layer) override;
+  std::string Text() const { return s_->drawing.ToText(); }   // the DXF text a save writes
 
  private:
   std::shared_ptr<DocumentState> s_;

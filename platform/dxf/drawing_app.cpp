@@ -99,6 +99,11 @@ std::shared_ptr<DrawingApplication> CreateDrawingApplication() {
   return app;
 }
 
+std::string DrawingText(const std::shared_ptr<Document>& document) {
+  auto ours = std::dynamic_pointer_cast<detail::DrawingDocument>(document);
+  return ours ? ours->Text() : std::string();
+}
+
 std::any CreateApplicationObject() {
   return std::any(std::shared_ptr<Application>(CreateDrawingApplication()));
 }

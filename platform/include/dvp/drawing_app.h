@@ -92,6 +92,10 @@ class DrawingApplication : public Application {
 // links), so that a caller can refuse before anything is drawn. Paths as for OpenDrawing.
 void CheckDrawingSavable(const std::string& path);
 
+// The DXF text of a drawing of this application as a save would write it now, saved or not (what
+// a viewer shows of it right after an export); empty for a document of another application.
+std::string DrawingText(const std::shared_ptr<Document>& document);
+
 // "Create a new application": a hidden DrawingApplication with one new, empty drawing.
 std::shared_ptr<DrawingApplication> CreateDrawingApplication();
 // The same as a class factory result: std::any holding std::shared_ptr<dvp::cad::Application>,

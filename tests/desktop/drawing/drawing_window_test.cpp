@@ -17,6 +17,7 @@
 
 #include "drawing/drawing_canvas.h"
 #include "drawing/drawing_window.h"
+#include "dvp/drawing_app.h"
 #include "dxf_fixture.h"
 #include "qt_app.h"
 
@@ -176,6 +177,28 @@ TEST_F(DrawingWindowTest, ADamagedDrawingIsReportedAndTheWindowKeepsItsDrawing) 
   EXPECT_TRUE(shown.contains("truncated")) << shown.toStdString();
   EXPECT_EQ(window->scene(), before);
   EXPECT_EQ(window->layerList()->count(), 4);
+}
+
+}  // namespace
+}  // namespace dvq::drawing
+
+namespace dvq::drawing {
+namespace {
+
+// After an export the window shows the drawing as it is in memory, before anything is saved.
+TEST(DrawingWindowFromMemory, ShowsWhatTheExportDrewBeforeItIsSaved) {
+  dvtest::QtApp();
+  auto app = dvp::cad::CreateDrawingApplication();
+  auto doc = app->ActiveDocument();
+  auto space = doc->GetModelSpace();
+  space->AddPoint({100, 200, 12.5});
+  space->AddPoint({130, 240, 13.0});
+  ASSERT_FALSE(doc->Saved());
+  auto window = DrawingWindow::FromText(dvp::cad::DrawingText(doc), "New drawing");
+  EXPECT_EQ(window->scene()->point_count, 2u);
+  EXPECT_NEAR(window->scene()->extents.x0, 100, 1e-9);
+  EXPECT_NEAR(window->scene()->extents.y1, 240, 1e-9);
+  EXPECT_TRUE(dvp::cad::DrawingText(nullptr).empty());
 }
 
 }  // namespace
