@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calc_extension.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
@@ -67,6 +68,7 @@ int Uninstall(const std::vector<std::string>& args) {
     std::cout << "Nothing was removed (not confirmed; 'dorvane-rori uninstall --yes' confirms).\n";
     return 1;
   }
+  host::RemoveCalcExtension(root, std::cout);
   fs::path log = fs::path(excel->Path()) / "Dorvane-uninstall.log";
   std::ifstream in(log);
   if (in) {

@@ -32,8 +32,9 @@ namespace {
 
 // Our own side of UNO: the bridge factory and the pipe connector live in it. Bootstrapped once,
 // from the office's URE ini (without it the first call fails), and kept for the whole process.
-Reference<uno::XComponentContext> LocalContext() {
-  static Reference<uno::XComponentContext> context = [] {
+// (Never destroyed: UNO's own libraries may still use it while the process ends.)
+const Reference<uno::XComponentContext>& LocalContext() {
+  static const auto* context = new Reference<uno::XComponentContext>([] {
     const std::string ini = std::string("vnd.sun.star.pathname:") + DV_LO_PROGRAM + "/fundamentalrc";
     ::setenv("URE_BOOTSTRAP", ini.c_str(), 0);
     try {
@@ -42,8 +43,8 @@ Reference<uno::XComponentContext> LocalContext() {
       throw dvp::PlatformError("Cannot start UNO from " + ini + ": " + ToUtf8(e.Message),
                                dvp::errnum::kCannotCreateObject);
     }
-  }();
-  return context;
+  }());
+  return *context;
 }
 
 // Notes when the office side closes the connection.

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/deployment/DeploymentException.hpp>
+#include <com/sun/star/deployment/ExtensionManager.hpp>
+#include <com/sun/star/deployment/XPackage.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -14,6 +18,10 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/sheet/XCalculatable.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/task/XInteractionApprove.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/ucb/XCommandEnvironment.hpp>
+#include <cppuhelper/implbase2.hxx>
 #include <osl/file.hxx>
 
 #include "dvp/faults.h"
@@ -105,8 +113,20 @@ std::shared_ptr<CalcApplication> CalcApplication::Connect(const std::string& pip
   return std::shared_ptr<CalcApplication>(new CalcApplication(std::move(impl)));
 }
 
+void CalcApplication::Disconnect() {
+  // Whatever happened in the run, the user's document is not left frozen or half written.
+  try {
+    if (impl_->link->bridge->Alive()) {
+      impl_->link->FlushWrites();
+      if (impl_->locked.is()) impl_->link->Call("Application.ScreenUpdating", [&] { impl_->locked->unlockControllers(); });
+    }
+  } catch (const std::exception&) {
+  }
+  impl_->locked.clear();
+  impl_->link->ReleaseAll();
+}
+
 CalcApplication::~CalcApplication() {
-  // Whatever happens to the run, the user's document is not left frozen or half written.
   try {
     if (impl_->link->bridge->Alive()) {
       impl_->link->FlushWrites();
@@ -161,6 +181,66 @@ std::optional<std::string> CalcApplication::SelectionAddress() {
   if (!cells) return std::nullopt;
   auto sheet = book->SheetAt(cells->sheet + 1);
   return dvp::xl::Range(sheet, cells->row1, cells->col1, cells->row2, cells->col2).Address();
+}
+
+namespace {
+
+// What unopkg answers for its user: yes to the office's question whether to install (or
+// remove) the extension, and no progress to show.
+class ApprovingEnvironment
+    : public cppu::WeakImplHelper2<css::ucb::XCommandEnvironment, css::task::XInteractionHandler> {
+ public:
+  Reference<css::task::XInteractionHandler> SAL_CALL getInteractionHandler() override { return this; }
+  Reference<css::ucb::XProgressHandler> SAL_CALL getProgressHandler() override { return nullptr; }
+  void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
+    for (const auto& choice : request->getContinuations()) {
+      Reference<css::task::XInteractionApprove> approve(choice, UNO_QUERY);
+      if (approve.is()) {
+        approve->select();
+        return;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void CalcApplication::AddUserExtension(const std::string& packagePath) {
+  impl_->link->Call("ExtensionManager.addExtension", [&] {
+    rtl::OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(FromUtf8(packagePath), url) != osl::FileBase::E_None)
+      throw dvp::PlatformError("Cannot add the extension '" + packagePath + "': not an absolute path");
+    Reference<css::deployment::XExtensionManager> manager =
+        css::deployment::ExtensionManager::get(impl_->link->bridge->Office());
+    try {
+      manager->addExtension(url, Sequence<css::beans::NamedValue>(), "user", manager->createAbortChannel(),
+                            new ApprovingEnvironment);
+    } catch (const css::deployment::DeploymentException& e) {
+      // The office's reason is in the cause.
+      std::string why = ToUtf8(e.Message);
+      css::uno::Exception cause;
+      if (e.Cause >>= cause) why += ": " + ToUtf8(cause.Message);
+      throw dvp::PlatformError("Calc did not add the extension '" + packagePath + "': " + why);
+    }
+  });
+}
+
+bool CalcApplication::RemoveUserExtension(const std::string& identifier) {
+  return impl_->link->Call("ExtensionManager.removeExtension", [&] {
+    Reference<css::deployment::XExtensionManager> manager =
+        css::deployment::ExtensionManager::get(impl_->link->bridge->Office());
+    bool found = false;
+    Reference<css::ucb::XCommandEnvironment> environment(new ApprovingEnvironment);
+    for (const auto& package : manager->getDeployedExtensions("user", manager->createAbortChannel(), environment)) {
+      if (!package.is() || !package->getIdentifier().IsPresent ||
+          ToUtf8(package->getIdentifier().Value) != identifier)
+        continue;
+      manager->removeExtension(package->getIdentifier().Value, package->getName(), "user",
+                               manager->createAbortChannel(), environment);
+      found = true;
+    }
+    return found;
+  });
 }
 
 void CalcApplication::AddAddIn(const std::string& name, bool installed) { impl_->lists.AddAddIn(name, installed); }

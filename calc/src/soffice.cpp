@@ -1,11 +1,13 @@
 // Starting a Calc that listens on a pipe, and stopping it again.
 #include "dvcalc/soffice.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -34,11 +36,13 @@ std::string FileUrl(const std::string& path) {
 
 constexpr int kRestart = 81;   // the office's exit code for "start me again"
 
+// Whether the process has ended (collected when it is our child).
 bool Exited(pid_t pid, int* status = nullptr) {
   int st = 0;
   pid_t r = ::waitpid(pid, &st, WNOHANG);
   if (r == pid && status) *status = st;
-  return r == pid || (r < 0 && errno == ECHILD);
+  if (r < 0 && errno == ECHILD) return ::kill(pid, 0) != 0 && errno == ESRCH;   // not ours
+  return r == pid;
 }
 
 }  // namespace
@@ -66,6 +70,13 @@ pid_t StartCalc(const CalcStart& how, std::chrono::milliseconds wait) {
     pid_t pid = ::fork();
     if (pid < 0) throw dvp::PlatformError("Cannot start Calc (" + program + "): fork failed");
     if (pid == 0) {
+      // Nothing of ours is left open in it: a pipe a caller reads to its end would never end.
+      int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        if (!how.stopWithUs) ::dup2(null, STDERR_FILENO);
+      }
       if (how.stopWithUs) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
@@ -82,31 +93,36 @@ pid_t StartCalc(const CalcStart& how, std::chrono::milliseconds wait) {
 
   const auto until = std::chrono::steady_clock::now() + wait;
   std::string last = "it did not answer";
+  bool handedOver = false;
   while (std::chrono::steady_clock::now() < until) {
     int status = 0;
-    if (Exited(pid, &status)) {
+    if (!handedOver && Exited(pid, &status)) {
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       // The first start on a new profile ends asking to be started again (as its launcher would).
-      if (WIFEXITED(status) && WEXITSTATUS(status) == kRestart && restarts++ < 3) {
+      if (code == kRestart && restarts++ < 3) {
         pid = spawn();
         continue;
       }
-      throw dvp::PlatformError("Calc (" + program + ") ended before it listened on pipe '" + how.pipe +
-                               "' (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                               ")");
+      // An office already running on the same profile takes the request over and starts
+      // listening itself; the new process just ends.
+      if (code != 0)
+        throw dvp::PlatformError("Calc (" + program + ") ended before it listened on pipe '" + how.pipe +
+                                 "' (exit status " + std::to_string(code) + ")");
+      handedOver = true;
     }
     try {
       CalcApplication::Connect(how.pipe, std::string(), std::chrono::seconds(10));
-      return pid;
+      return handedOver ? 0 : pid;
     } catch (const dvp::PlatformError& e) {
       if (e.description().rfind("Cannot start UNO", 0) == 0) {
-        StopCalc(pid);
+        if (!handedOver) StopCalc(pid);
         throw;
       }
       last = e.description();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
-  StopCalc(pid);
+  if (!handedOver) StopCalc(pid);
   throw dvp::PlatformError("Calc (" + program + ") did not answer on pipe '" + how.pipe + "' within " +
                            std::to_string(wait.count() / 1000) + " s: " + last);
 }

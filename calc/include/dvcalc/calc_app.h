@@ -40,8 +40,12 @@ class CalcApplication final : public dvp::xl::Application {
   ~CalcApplication() override;
 
   const std::string& Pipe() const;
-  // False once Calc was closed or stopped answering.
+  // False once Calc was closed or stopped answering, or after Disconnect.
   bool Connected() const;
+  // Ends the connection as a program does before it exits: waiting writes go to Calc, its views
+  // repaint again, and every object of Calc held here (also by workbooks, sheets and ranges that
+  // outlive this call; they fail from now on) is let go. The documents stay open in Calc.
+  void Disconnect();
 
   // Loads a document into Calc (hidden: no window, as a headless Calc needs; read-only: as the
   // user opens a file they may not change) or makes a new empty spreadsheet when `path` is
@@ -55,6 +59,12 @@ class CalcApplication final : public dvp::xl::Application {
   // nullopt when no cells are selected. A window that shows the range prompt polls this to
   // follow the selection live while the prompt is up.
   std::optional<std::string> SelectionAddress();
+
+  // Extensions of this Calc's user, through the office's own extension manager (what unopkg
+  // uses; unopkg itself refuses to install for a user when run as root). Adding replaces an
+  // older copy and fails with the office's reason; removing gives false when it was not there.
+  void AddUserExtension(const std::string& packagePath);
+  bool RemoveUserExtension(const std::string& identifier);
 
   // Setting up the add-ins list and the menu (what an installer does), as the file-backed
   // application does.

@@ -22,7 +22,8 @@ struct CalcStart {
 std::string OfficeProgram();
 
 // Starts Calc as described and waits until it answers on the pipe (at most `wait`). Returns
-// its process id; PlatformError (naming the program and the pipe) when it cannot be started or
+// its process id, or 0 when a Calc already running on the same profile took the request over
+// (and listens now); PlatformError (naming the program and the pipe) when it cannot be started or
 // does not answer in time (the process is then stopped).
 pid_t StartCalc(const CalcStart& how, std::chrono::milliseconds wait = std::chrono::seconds(90));
 
