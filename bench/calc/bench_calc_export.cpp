@@ -23,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
         }
         (fromCalc ? live : file).push_back(s);
       }
-      if (Bytes(root / "live.dxf") != Bytes(root / "file.dxf")) {
+      if (dvtest::Bytes(root / "live.dxf") != dvtest::Bytes(root / "file.dxf")) {
         std::cerr << "the drawings from Calc and from the file differ\n";
         return 1;
       }

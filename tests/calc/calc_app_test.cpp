@@ -4,10 +4,9 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "calc_docs.h"
+#include "calc_test.h"
 #include "dvp/ui.h"
 #include "live_calc.h"
 #include "quiet_view.h"
@@ -17,12 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using dvp::Value;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using dvtest::Bytes;
 
 // A view whose range prompt gives one answer.
 class AnswerView : public dvtest::QuietView {
@@ -34,28 +28,7 @@ class AnswerView : public dvtest::QuietView {
   std::string answer_;
 };
 
-class CalcApp : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DV_REQUIRE_CALC();
-    dir = dvtest::LiveCalc::Get().Folder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    app = dvtest::LiveCalc::Get().Connect();
-  }
-  void TearDown() override {
-    if (app && app->Connected())
-      for (auto& b : opened) app->CloseDocument(b);
-    opened.clear();
-    app.reset();
-  }
-  std::shared_ptr<dvp::xl::Workbook> Load(const fs::path& file, bool readOnly = false) {
-    opened.push_back(app->LoadDocument(file.string(), true, readOnly));
-    return opened.back();
-  }
-  fs::path dir;
-  std::shared_ptr<dvcalc::CalcApplication> app;
-  std::vector<std::shared_ptr<dvp::xl::Workbook>> opened;
-};
+class CalcApp : public dvtest::CalcTest {};
 
 TEST(CalcConnect, NoCalcOnThePipeSaysWhichPipe) {
   try {

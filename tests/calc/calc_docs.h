@@ -4,6 +4,8 @@
 // check against an independent reader.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,14 @@
 #include "dvp/workbook_app.h"
 
 namespace dvtest {
+
+// A file's bytes, to see that it is as it was.
+inline std::string Bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A workbook of one sheet per entry; each sheet gets its cells from `fill(sheet index, set)`.
 inline void WriteWorkbook(const std::filesystem::path& path, int sheets,

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "calc_docs.h"
+#include "calc_test.h"
 #include "live_calc.h"
 #include "run_command.h"
 
@@ -19,31 +20,20 @@ namespace fs = std::filesystem;
 using dvp::Value;
 using Result = dvtest::CommandResult;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using dvtest::Bytes;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class CalcHost : public ::testing::Test {
+class CalcHost : public dvtest::CalcTest {
  protected:
   void SetUp() override {
-    DV_REQUIRE_CALC();
+    CalcTest::SetUp();
+    if (HasFatalFailure()) return;
     bin = std::getenv("DV_BINARY_DIR");
-    root = dvtest::LiveCalc::Get().Folder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root = dir;
     fs::create_directories(root / "user");
     Result r = Host("install");
     ASSERT_EQ(r.status, 0) << r.out;
-    app = dvtest::LiveCalc::Get().Connect();
-  }
-  void TearDown() override {
-    if (app && app->Connected())
-      for (auto& b : opened) app->CloseDocument(b);
-    opened.clear();
-    app.reset();
   }
   // A command as the user runs it: their own per-user folder and Calc profile, no display.
   Result Shell(const std::string& command, const std::string& env = "") {
@@ -61,10 +51,6 @@ class CalcHost : public ::testing::Test {
     std::ofstream(root / name, std::ios::binary) << content;
     return (root / name).string();
   }
-  std::shared_ptr<dvp::xl::Workbook> Load(const fs::path& file) {
-    opened.push_back(app->LoadDocument(file.string()));
-    return opened.back();
-  }
   // A survey of `rows` points; a text cell ends the data below them.
   fs::path Survey(const std::string& name, int rows) {
     fs::path file = root / name;
@@ -79,8 +65,6 @@ class CalcHost : public ::testing::Test {
   const std::string& Pipe() const { return dvtest::LiveCalc::Get().Pipe(); }
 
   fs::path bin, root;
-  std::shared_ptr<dvcalc::CalcApplication> app;
-  std::vector<std::shared_ptr<dvp::xl::Workbook>> opened;
 };
 
 TEST_F(CalcHost, RunFindsTheDataAreaAndTheFirstNonNumericCellInTheLiveSheet) {
