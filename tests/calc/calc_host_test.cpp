@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "calc_docs.h"
@@ -148,9 +147,11 @@ TEST_F(CalcHost, RunStartsACalcWhenNoneListens) {
   const std::string pipe = Pipe() + "-started";
   Write("actions.txt", "show\nclick hovCancel\n");
   Result r = Host("run --calc " + pipe + " --script actions.txt");
-  std::smatch m;
-  const bool started = std::regex_search(r.out, m, std::regex("Started Calc \\(process ([0-9]+), headless\\)"));
-  if (started) dvcalc::StopCalc(std::stoi(m[1]));   // ours to stop
+  const std::string said = "Started Calc (process ";
+  const std::size_t at = r.out.find(said);
+  const bool started = at != std::string::npos;
+  if (started) dvcalc::StopCalc(std::atoi(r.out.c_str() + at + said.size()));   // ours to stop
+  EXPECT_TRUE(Has(r.out, ", headless) listening on pipe '" + pipe + "'")) << r.out;
   EXPECT_TRUE(started) << r.out;
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "[show] Dorvane Rori 1.3")) << r.out;   // a new spreadsheet is active
