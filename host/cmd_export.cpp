@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calc_session.h"
 #include "session.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
@@ -107,13 +108,13 @@ int Export(const std::vector<std::string>& args) {
     std::cerr << "dorvane-rori export: " << error << "\n";
     return 2;
   }
-  fs::path input = fs::absolute(req.input);
-  if (!fs::is_regular_file(input)) {
+  fs::path input = req.calc ? fs::path() : fs::absolute(req.input);
+  if (!req.calc && !fs::is_regular_file(input)) {
     std::cerr << "dorvane-rori export: no such file: " << input.string() << "\n";
     return 2;
   }
   fs::path drawing = fs::absolute(req.drawing);
-  const bool textImport = host::IsTextInput(input.string());
+  const bool textImport = !req.calc && host::IsTextInput(input.string());
   const fs::path root = dvp::fs::ExistingUserRoot();
 
   // The drawing the points go into, refused before anything is drawn when its result could not
@@ -145,7 +146,17 @@ int Export(const std::vector<std::string>& args) {
   // The spreadsheet application with the points, and the drawing open in the CAD application.
   auto excel = host::StartSpreadsheet(root);
   std::string dataArea;
-  if (textImport) {
+  host::CalcDetach calc;   // the Calc document stays open there, unsaved
+  if (req.calc) {
+    calc.app = host::AttachCalc(*req.calc, root, false, "export", std::cout, std::cerr);
+    auto sheet = calc.app ? calc.app->ActiveSheet() : nullptr;   // none: the add-in says so
+    dataArea = req.range.empty() && sheet ? DefaultRange(sheet) : req.range;
+    if (sheet && dataArea.empty()) {
+      std::cerr << "dorvane-rori export: the active sheet of " << calc.app->ActiveWorkbook()->Name()
+                << " in Calc has no three adjacent columns of numbers; give the data area with --range\n";
+      return 1;
+    }
+  } else if (textImport) {
     excel->NewWorkbook();
     dataArea = input.string();
   } else {
@@ -160,7 +171,7 @@ int Export(const std::vector<std::string>& args) {
       }
     }
   }
-  host::RegisterSpreadsheet(excel);
+  if (!req.calc) host::RegisterSpreadsheet(excel);
   dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
 
   auto lines = host::ExportScript(req, start, dataArea, textImport);
@@ -197,7 +208,7 @@ int Export(const std::vector<std::string>& args) {
 
 host::RegisterCommand reg(
     {"export",
-     "INPUT [--drawing OUT.dxf] [--range ADDRESS] [--tin all|boundary|none] [--labels LIST] [--decimals N] "
+     "INPUT|--calc [PIPE] [--drawing OUT.dxf] [--range ADDRESS] [--tin all|boundary|none] [--labels LIST] [--decimals N] "
      "[--scale S] [--connect|--no-connect] [--layers|--no-layers] [--color RRGGBB] [--style INDEX] [--size S] "
      "[--displacement D]  bring the points of a workbook or text file into a DXF drawing, through the add-in's "
      "windows",

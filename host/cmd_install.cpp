@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "calc_extension.h"
 #include "commands.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
@@ -105,8 +106,9 @@ bool InstallEngine(const stdfs::path& installDir, std::ostream& out) {
 }
 
 int Install(const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::cerr << "dorvane-rori install: takes no arguments\n";
+  const bool calc = args.size() == 1 && args[0] == "--calc";
+  if (!args.empty() && !calc) {
+    std::cerr << "dorvane-rori install: takes no arguments but --calc\n";
     return 2;
   }
   std::ostream& out = std::cout;
@@ -142,13 +144,14 @@ int Install(const std::vector<std::string>& args) {
       status = 1;
     }
   }
+  if (calc && !host::InstallCalcExtension(root, host::HostProgram(), out, std::cerr)) status = 1;
   out << (status == 0 ? "installed\n" : "installed with errors (see above)\n");
   return status;
 }
 
 host::RegisterCommand reg({"install",
-                           "  prepare the per-user folder ($DORVANE_HOME): registry keys, "
-                           "installation folder, engine (keeps your settings)",
+                           "[--calc]  prepare the per-user folder ($DORVANE_HOME): registry keys, "
+                           "installation folder, engine (keeps your settings); --calc: the menu in LibreOffice Calc",
                            Install});
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "run_windowed.h"
+#include "calc_session.h"
 #include "session.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 struct RunOptions {
   std::string workbook, drawing, script;
   bool noSpreadsheet = false;
+  std::optional<std::string> calc;   // the pipe of a running Calc
 };
 
 bool Parse(const std::vector<std::string>& args, RunOptions& o) {
@@ -41,12 +44,19 @@ bool Parse(const std::vector<std::string>& args, RunOptions& o) {
       (a == "--drawing" ? o.drawing : o.script) = args[++i];
     } else if (a == "--no-spreadsheet") {
       o.noSpreadsheet = true;
+    } else if (a == "--calc") {
+      o.calc = host::CalcPipeArgument(args, i);
     } else if (!a.empty() && a[0] != '-' && o.workbook.empty()) {
       o.workbook = a;
     } else {
       std::cerr << "dorvane-rori run: unexpected argument '" << a << "'\n";
       return false;
     }
+  }
+  if (o.calc && (!o.workbook.empty() || o.noSpreadsheet)) {
+    std::cerr << "dorvane-rori run: --calc works on the document open in Calc; it takes no WORKBOOK and no "
+                 "--no-spreadsheet\n";
+    return false;
   }
   return true;
 }
@@ -142,7 +152,10 @@ int Run(const std::vector<std::string>& args) {
 
   host::Session session;
   std::shared_ptr<dvp::xl::Workbook> book;
-  if (!o.noSpreadsheet) {
+  host::CalcDetach calc;   // a Calc document stays open there with its changes, unsaved
+  if (o.calc) {
+    calc.app = host::AttachCalc(*o.calc, dvp::fs::UserRoot(), true, "run", std::cout, std::cerr);
+  } else if (!o.noSpreadsheet) {
     auto excel = host::StartSpreadsheet(dvp::fs::UserRoot());
     if (!o.workbook.empty()) book = excel->OpenWorkbook(o.workbook);
     host::RegisterSpreadsheet(excel);
@@ -187,9 +200,9 @@ int Run(const std::vector<std::string>& args) {
 }
 
 host::RegisterCommand reg({"run",
-                           "[WORKBOOK] [--drawing DRAWING.dxf] [--script ACTIONS] [--no-spreadsheet]  "
-                           "open the add-in's main window over the workbook: in the spreadsheet window, or "
-                           "with the user's actions from a script",
+                           "[WORKBOOK | --calc [PIPE]] [--drawing DRAWING.dxf] [--script ACTIONS] [--no-spreadsheet]  "
+                           "open the add-in's main window over the workbook (or the document open in Calc): in "
+                           "the spreadsheet window, or with the user's actions from a script",
                            Run});
 
 }  // namespace

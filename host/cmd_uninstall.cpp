@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop_entry.h"
+#include "calc_extension.h"
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
@@ -108,6 +109,7 @@ int Uninstall(const std::vector<std::string>& args) {
     return 1;
   }
   host::RemoveDesktopEntry(std::cout);
+  host::RemoveCalcExtension(root, std::cout);
   if (LogWritten(log, before)) {
     std::ifstream in(log, std::ios::binary);
     std::cout << "Log " << log.string() << ":\n" << in.rdbuf();

@@ -1,6 +1,8 @@
 // Export requests as the actions a user would take in the windows.
 #include "export_script.h"
 
+#include "calc_session.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -135,6 +137,8 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
         return false;
       }
       r.style = n;
+    } else if (a == "--calc") {
+      r.calc = CalcPipeArgument(args, i);
     } else if (!a.empty() && a[0] != '-' && r.input.empty()) {
       r.input = a;
     } else {
@@ -142,8 +146,20 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
       return false;
     }
   }
+  if (r.calc) {
+    // The active sheet of the document open in Calc; it has no file of ours to name the drawing.
+    if (!r.input.empty()) {
+      error = "--calc exports the active sheet of the document open in Calc; it takes no INPUT";
+      return false;
+    }
+    if (r.drawing.empty()) {
+      error = "--calc needs --drawing OUT.dxf";
+      return false;
+    }
+    return true;
+  }
   if (r.input.empty()) {
-    error = "needs the INPUT file (.xlsx, .csv, .txt or .prn)";
+    error = "needs the INPUT file (.xlsx, .csv, .txt or .prn), or --calc";
     return false;
   }
   if (!r.range.empty() && IsTextInput(r.input)) {

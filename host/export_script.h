@@ -11,6 +11,7 @@ namespace host {
 
 struct ExportRequest {
   std::string input;                       // .xlsx, .csv, .txt or .prn
+  std::optional<std::string> calc;         // instead of INPUT: the pipe of a running Calc
   std::string drawing;                     // the DXF to write
   std::string range;                       // data area address; empty: found in the sheet
   std::optional<std::string> tin;          // all | boundary | none

@@ -118,6 +118,10 @@ bool ScreenToClient(const Control& c, Point* p);
 // close at once. The script language (one action a line; blank lines and lines starting with '#'
 // are ignored; action words are case-insensitive, control names are matched exactly):
 //   answer range ADDRESS | answer range cancel        answer to a range prompt
+//   answer range selection   accepts the prompt with the user's current selection: the word is
+//                            passed on as the answer, and the spreadsheet application over a
+//                            running Calc takes it for the cells selected there (the file-backed
+//                            one knows no such selection and takes it for cancel)
 //   answer file PATH | answer file cancel             answer to an open-file dialog
 //   answer color RRGGBB | answer color cancel         answer to a colour dialog (hex, as 00FF80)
 //   answer message OK|Cancel|Yes|No|Abort|Retry|Ignore   answer to a message box
