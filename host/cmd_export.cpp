@@ -177,7 +177,8 @@ int Export(const std::vector<std::string>& args) {
   auto lines = host::ExportScript(req, start, dataArea, textImport);
   auto scripted = std::make_shared<dvp::ui::ScriptedView>(std::cout, lines);
   scripted->SetPathResolver([](const std::string& p) { return dvp::fs::NativePath(p); });
-  scripted->SetSheetLookup(host::SheetLookup(excel));
+  if (calc.app) host::WatchSpreadsheet(*scripted, calc.app);
+  else host::WatchSpreadsheet(*scripted, excel);
   auto view = std::make_shared<host::WatchingView>(scripted);
   session.previousView = dvp::ui::SetView(view);
   session.viewSet = true;

@@ -155,11 +155,12 @@ int Run(const std::vector<std::string>& args) {
   host::CalcDetach calc;   // a Calc document stays open there with its changes, unsaved
   if (o.calc) {
     calc.app = host::AttachCalc(*o.calc, dvp::fs::UserRoot(), true, "run", std::cout, std::cerr);
+    if (calc.app) host::WatchSpreadsheet(*view, calc.app);
   } else if (!o.noSpreadsheet) {
     auto excel = host::StartSpreadsheet(dvp::fs::UserRoot());
     if (!o.workbook.empty()) book = excel->OpenWorkbook(o.workbook);
     host::RegisterSpreadsheet(excel);
-    view->SetSheetLookup(host::SheetLookup(excel));
+    host::WatchSpreadsheet(*view, excel);
   } else if (!o.workbook.empty()) {
     std::cerr << "dorvane-rori run: --no-spreadsheet opens no workbook; " << o.workbook << " is left alone\n";
   }

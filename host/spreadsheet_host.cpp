@@ -17,12 +17,27 @@ void RegisterSpreadsheet(const std::shared_ptr<dvp::xl::WorkbookApplication>& ap
   dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(app)));
 }
 
-std::function<bool(const std::string&)> SheetLookup(std::weak_ptr<dvp::xl::WorkbookApplication> app) {
+std::function<bool(const std::string&)> SheetLookup(std::weak_ptr<dvp::xl::Application> app) {
   return [app](const std::string& name) {
     auto excel = app.lock();
     auto book = excel ? excel->ActiveWorkbook() : nullptr;
     return book && book->SheetNamed(name) != nullptr;
   };
+}
+
+std::function<std::optional<std::string>()> SelectionSource(std::weak_ptr<dvp::xl::Application> app) {
+  return [app]() -> std::optional<std::string> {
+    auto excel = app.lock();
+    auto sheet = excel ? excel->ActiveSheet() : nullptr;
+    auto picked = sheet ? sheet->Selection() : std::nullopt;
+    if (!picked) return std::nullopt;
+    return picked->Address();
+  };
+}
+
+void WatchSpreadsheet(dvp::ui::ScriptedView& view, const std::shared_ptr<dvp::xl::Application>& app) {
+  view.SetSheetLookup(SheetLookup(app));
+  view.SetSelectionSource(SelectionSource(app));
 }
 
 namespace {

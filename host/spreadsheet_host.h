@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "dvp/ui.h"
 #include "dvp/workbook_app.h"
 
 namespace host {
@@ -20,6 +22,11 @@ std::shared_ptr<dvp::xl::WorkbookApplication> StartSpreadsheet(const std::filesy
 void RegisterSpreadsheet(const std::shared_ptr<dvp::xl::WorkbookApplication>& app);
 // Whether the application's active workbook has a sheet of that name: what its range prompt
 // asks before it takes "Sheet2!B:D" (for ScriptedView::SetSheetLookup).
-std::function<bool(const std::string&)> SheetLookup(std::weak_ptr<dvp::xl::WorkbookApplication> app);
+std::function<bool(const std::string&)> SheetLookup(std::weak_ptr<dvp::xl::Application> app);
+// The address of the cells selected on the application's active sheet now, nullopt when none
+// are (for ScriptedView::SetSelectionSource).
+std::function<std::optional<std::string>()> SelectionSource(std::weak_ptr<dvp::xl::Application> app);
+// Both of the above for a scripted view over `app`.
+void WatchSpreadsheet(dvp::ui::ScriptedView& view, const std::shared_ptr<dvp::xl::Application>& app);
 
 }  // namespace host

@@ -173,6 +173,10 @@ void ScriptedView::SetSheetLookup(std::function<bool(const std::string&)> hasShe
   impl_->hasSheet = std::move(hasSheet);
 }
 
+void ScriptedView::SetSelectionSource(std::function<std::optional<std::string>()> selection) {
+  impl_->selection = std::move(selection);
+}
+
 void ScriptedView::SetPathResolver(
     std::function<std::filesystem::path(const std::string&)> resolver) {
   impl_->resolver = std::move(resolver);
@@ -205,6 +209,18 @@ std::optional<std::string> ScriptedView::InputRange(const std::string& /*prompt*
   Impl::Answer a;
   std::optional<std::string> result;
   if (impl_->TakeAnswer(Impl::kRange, a) && !IsCancel(a.value)) {
+    // "selection": what the user has selected in the spreadsheet by now, as the prompt shows it.
+    if (script::Lower(a.value) == "selection") {
+      std::optional<std::string> picked;
+      if (impl_->selection) picked = impl_->selection();
+      if (!picked) {
+        impl_->Error(a.line, impl_->selection ? "answer range selection: no cells are selected in the spreadsheet"
+                                              : "answer range selection: this run has no spreadsheet to select in");
+        impl_->out << "[prompt] " << OneLine(title) << ": cancel\n";
+        return std::nullopt;
+      }
+      a.value = *picked;
+    }
     // The spreadsheet's prompt takes only a reference it can find; anything else is a mistake
     // in the script, not a Cancel.
     const auto q = xl::SplitSheetName(a.value);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct ScriptedView::Impl {
   bool ticking = false;
   std::function<std::filesystem::path(const std::string&)> resolver;
   std::function<bool(const std::string&)> hasSheet;
+  std::function<std::optional<std::string>()> selection;
   std::size_t windowsShown = 0;
 
   void Error(std::size_t line, const std::string& problem);

@@ -51,8 +51,9 @@ class CalcAddin : public ::testing::Test {
   // One run of the add-in with the user's actions; what the user saw.
   std::string Run(const std::vector<std::string>& actions, std::function<void()> whilePromptIsUp = nullptr) {
     std::ostringstream out;
-    auto view = std::make_shared<PromptView>(std::make_shared<dvp::ui::ScriptedView>(out, actions),
-                                             std::move(whilePromptIsUp));
+    auto scripted = std::make_shared<dvp::ui::ScriptedView>(out, actions);
+    scripted->SetSelectionSource([this] { return app->SelectionAddress(); });
+    auto view = std::make_shared<PromptView>(scripted, std::move(whilePromptIsUp));
     auto previous = dvp::ui::SetView(view);
     dv::Process();
     dvp::ui::SetView(previous);
@@ -78,7 +79,7 @@ TEST_F(CalcAddin, ThePromptTakesTheSelectionTheUserMakesInCalc) {
   for (const char* picked : {"$B:$D", "$B$1:$D$400"}) {
     std::string out = Run({"click hovSet", "answer range selection", "show", "close"},
                           [&] { sheet->ParseAddress(picked)->Activate(); });
-    EXPECT_NE(out.find("[prompt] Data area: selection"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("[prompt] Data area: ") + picked + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\"250 data points\\nPoint IDs/descriptions at columns: A/E\\nnon-numeric data at address: B252\""),
               std::string::npos)
         << picked << "\n" << out;

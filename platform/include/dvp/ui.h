@@ -118,10 +118,9 @@ bool ScreenToClient(const Control& c, Point* p);
 // close at once. The script language (one action a line; blank lines and lines starting with '#'
 // are ignored; action words are case-insensitive, control names are matched exactly):
 //   answer range ADDRESS | answer range cancel        answer to a range prompt
-//   answer range selection   accepts the prompt with the user's current selection: the word is
-//                            passed on as the answer, and the spreadsheet application over a
-//                            running Calc takes it for the cells selected there (the file-backed
-//                            one knows no such selection and takes it for cancel)
+//   answer range selection   accepts the prompt with the cells the user has selected in the
+//                            spreadsheet when the prompt is answered (SetSelectionSource; an
+//                            error when none are selected or the view has no spreadsheet)
 //   answer file PATH | answer file cancel             answer to an open-file dialog
 //   answer color RRGGBB | answer color cancel         answer to a colour dialog (hex, as 00FF80)
 //   answer message OK|Cancel|Yes|No|Abort|Retry|Ignore   answer to a message box
@@ -179,6 +178,9 @@ class ScriptedView : public View {
   // Tells whether the workbook behind the range prompt has a sheet of the given name, so that a
   // range answer naming another sheet ("Nope!B:D") is refused. By default every name is taken.
   void SetSheetLookup(std::function<bool(const std::string& sheetName)> hasSheet);
+  // The address of the cells selected in the spreadsheet now (nullopt when none are), which an
+  // `answer range selection` line accepts at the prompt; the prompt line shows that address.
+  void SetSelectionSource(std::function<std::optional<std::string>()> selection);
   // Maps a path as the user wrote it in an `answer file` line to the file system, for the
   // existence checks of the open-file dialog (the host maps Windows paths; default: as given).
   void SetPathResolver(std::function<std::filesystem::path(const std::string&)> resolver);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <fstream>
 
 #include "dvp/error.h"
@@ -326,6 +329,33 @@ TEST(ScriptedView, AViewReplacedWhileAFormIsOpenForgetsIt) {
   second.reset();
   first.reset();   // the first view must not touch the destroyed form
   SUCCEED();
+}
+
+// "answer range selection" takes what the spreadsheet has selected when the prompt is answered,
+// and the prompt line shows that address; with nothing selected, or no spreadsheet, it is an error.
+TEST(ScriptedView, RangeAnswerSelectionTakesTheSpreadsheetsSelection) {
+  struct Case {
+    const char* name;
+    std::function<std::optional<std::string>()> source;
+    const char* said;
+  } cases[] = {
+      {"selected", [] { return std::optional<std::string>("$B:$D"); }, "[prompt] Data area: $B:$D\n"},
+      {"nothing selected", [] { return std::optional<std::string>(); },
+       "[script] line 1: answer range selection: no cells are selected in the spreadsheet\n"
+       "[prompt] Data area: cancel\n"},
+      {"no spreadsheet", nullptr,
+       "[script] line 1: answer range selection: this run has no spreadsheet to select in\n"
+       "[prompt] Data area: cancel\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    ScriptedView view(out, {"answer range Selection"});
+    if (c.source) view.SetSelectionSource(c.source);
+    auto answer = view.InputRange("Select the columns", "Data area");
+    EXPECT_EQ(out.str(), c.said);
+    EXPECT_EQ(answer.has_value(), std::string(c.name) == "selected");
+  }
 }
 
 }  // namespace
