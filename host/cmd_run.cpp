@@ -144,7 +144,7 @@ int Run(const std::vector<std::string>& args) {
       std::cerr << "dorvane-rori run: --no-spreadsheet goes with --script\n";
       return 2;
     }
-    return host::RunWindowed({o.workbook, o.drawing});
+    return host::RunWindowed({o.workbook, o.drawing, o.calc});
   }
   auto view = dvp::ui::ScriptedView::FromFile(std::cout, o.script);
   // Paths answered to the file dialog may be Windows paths of the per-user root.

@@ -11,10 +11,14 @@
 #include <any>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "app_range_source.h"
+#include "calc_session.h"
 #include "com_loader.h"
 #include "drawing/drawing_window.h"
 #include "drawing_shown.h"
@@ -40,8 +44,13 @@ void Tell(const std::string& text, int icon) { dvp::ui::MsgBox(text, dvp::ui::vb
 // The drawing window opens here after every export of a windowed run: the export has shown the
 // CAD application and zoomed to the drawing's extents, and `drawing` is what it shows. It is drawn
 // from the drawing in memory, as it will be saved; one window shows the latest export.
-void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) {
+QPointer<dvq::drawing::DrawingWindow>& DrawingWindowShown() {
   static QPointer<dvq::drawing::DrawingWindow> window;
+  return window;
+}
+
+void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) {
+  auto& window = DrawingWindowShown();
   const std::string text = dvp::cad::DrawingText(drawing);
   if (text.empty()) return;
   std::string name = drawing->FullName();
@@ -51,7 +60,7 @@ void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) {
     if (window) window->close();
     window = shown.release();
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { delete window.data(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { delete DrawingWindowShown().data(); });
     window->resize(1100, 760);
     window->show();
     window->raise();
@@ -68,11 +77,13 @@ struct Drawings {
 };
 
 // Writes back what the add-in's run changed; a new drawing without a file is offered a file.
-void SaveDrawings(Drawings& d, dvq::SheetWindow& window) {
+// `parent` is the window the file dialog opens over (may be null); `status` tells what was saved.
+using StatusLine = std::function<void(const QString&)>;
+void SaveDrawings(Drawings& d, QWidget* parent, const StatusLine& status) {
   try {
     if (d.opened && !d.opened->Saved()) {
       d.opened->Save();
-      window.ShowStatus(QStringLiteral("Saved the drawing ") + QString::fromStdString(d.opened->FullName()));
+      status(QStringLiteral("Saved the drawing ") + QString::fromStdString(d.opened->FullName()));
     }
   } catch (const dvp::PlatformError& e) {
     Tell("The drawing could not be saved: " + e.description(), dvp::ui::vbExclamation);
@@ -83,14 +94,14 @@ void SaveDrawings(Drawings& d, dvq::SheetWindow& window) {
     const int answer = dvp::ui::MsgBox("The export drew into a new drawing. Save it as a DXF file?",
                                        dvp::ui::vbYesNo | dvp::ui::vbQuestion, kTitle);
     if (answer != dvp::ui::vbYes) continue;
-    QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("Save the drawing as"), QString(),
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save the drawing as"), QString(),
                                                 QStringLiteral("Drawing (*.dxf)"), nullptr,
                                                 QFileDialog::DontUseNativeDialog);
     if (path.isEmpty()) continue;
     if (!path.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive)) path += QStringLiteral(".dxf");
     try {
       doc->SaveAs(path.toStdString());
-      window.ShowStatus(QStringLiteral("Saved the drawing ") + path);
+      status(QStringLiteral("Saved the drawing ") + path);
     } catch (const dvp::PlatformError& e) {
       Tell("The drawing could not be saved: " + e.description(), dvp::ui::vbExclamation);
     }
@@ -100,7 +111,7 @@ void SaveDrawings(Drawings& d, dvq::SheetWindow& window) {
 
 // The add-in's RunProcess, called as the spreadsheet's menu calls it; an error that leaves it
 // is shown as the automation client shows it.
-void RunAddin(Drawings& drawings, dvq::SheetWindow& window) {
+void RunAddin(Drawings& drawings, QWidget* parent, const StatusLine& status) {
   std::ostringstream err;
   std::shared_ptr<dvp::Dispatch> dorvane = CreateAddin("run", err);
   if (!dorvane) {
@@ -120,7 +131,57 @@ void RunAddin(Drawings& drawings, dvq::SheetWindow& window) {
     if (text.rfind("[error] ", 0) == 0) text.erase(0, 8);
     Tell(text, dvp::ui::vbCritical);
   }
-  SaveDrawings(drawings, window);
+  SaveDrawings(drawings, parent, status);
+}
+
+// The drawing the CAD application has open (--drawing), and the class factory for the
+// applications an export starts itself; the drawing window opens after every export.
+void RegisterDrawings(const WindowedRun& run, Drawings& drawings) {
+  if (!run.drawing.empty()) {
+    auto cad = std::make_shared<dvp::cad::DrawingApplication>();
+    try {
+      drawings.opened = cad->OpenDrawing(run.drawing);
+    } catch (const dvp::PlatformError& e) {
+      Tell(e.description() + "\r\n(the export will start a CAD application with a new drawing)", dvp::ui::vbExclamation);
+      cad.reset();
+    }
+    if (cad)
+      dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(WatchedDrawing(cad, ShowDrawingWindow)));
+  }
+  dvp::RegisterClassFactory(dvp::cad::kApplicationClassId, [&drawings] {
+    auto started = dvp::cad::CreateDrawingApplication();
+    drawings.started.push_back(started);
+    return std::any(WatchedDrawing(started, ShowDrawingWindow));
+  });
+}
+
+void SetUpApplication() {
+  QApplication::setApplicationName(QString::fromLatin1(kTitle));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dvq::Logo(64))));
+}
+
+// The run over a running Calc: the add-in's main window stands over the user's Calc window, as
+// picking the menu there would show it, and its range prompt follows the selection in Calc. The
+// document stays open in Calc with its changes; the drawing window stays until it is closed.
+int RunOverCalc(const WindowedRun& run, QApplication& app) {
+  Session session;
+  CalcDetach calc;
+  calc.app = AttachCalc(*run.calcPipe, dvp::fs::UserRoot(), true, "run", std::cout, std::cerr);
+  auto view = std::make_shared<dvq::QtView>();
+  session.previousView = dvp::ui::SetView(view);
+  session.viewSet = true;
+  std::unique_ptr<AppRangeSource> source;
+  if (calc.app) {
+    source = std::make_unique<AppRangeSource>(calc.app);
+    view->SetRangeSource(source.get());
+  }
+  Drawings drawings;
+  RegisterDrawings(run, drawings);
+  RunAddin(drawings, nullptr, [](const QString& text) { std::cout << text.toStdString() << "\n"; });
+  view->SetRangeSource(nullptr);
+  if (DrawingWindowShown() && DrawingWindowShown()->isVisible()) return app.exec();
+  return 0;
 }
 
 }  // namespace
@@ -138,9 +199,8 @@ int RunWindowed(const WindowedRun& run) {
   static char name[] = "dorvane-rori";
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromLatin1(kTitle));
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dvq::Logo(64))));
+  SetUpApplication();
+  if (run.calcPipe) return RunOverCalc(run, app);
 
   Session session;
   auto excel = StartSpreadsheet(dvp::fs::UserRoot());
@@ -151,31 +211,15 @@ int RunWindowed(const WindowedRun& run) {
 
   dvq::SheetWindow window(excel, view.get());
   Drawings drawings;
-  if (!run.drawing.empty()) {
-    auto cad = std::make_shared<dvp::cad::DrawingApplication>();
-    try {
-      drawings.opened = cad->OpenDrawing(run.drawing);
-    } catch (const dvp::PlatformError& e) {
-      Tell(e.description() + "\r\n(the export will start a CAD application with a new drawing)", dvp::ui::vbExclamation);
-      cad.reset();
-    }
-    if (cad)
-      dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(WatchedDrawing(cad, ShowDrawingWindow)));
-  }
-  dvp::RegisterClassFactory(dvp::cad::kApplicationClassId, [&drawings] {
-    auto started = dvp::cad::CreateDrawingApplication();
-    drawings.started.push_back(started);
-    return std::any(WatchedDrawing(started, ShowDrawingWindow));
-  });
-
+  RegisterDrawings(run, drawings);
+  const StatusLine status = [&window](const QString& text) { window.ShowStatus(text); };
   window.SetCommandBarControls(excel->MenuControls(1),
-                               [&drawings, &window](const std::string&) { RunAddin(drawings, window); });
+                               [&](const std::string&) { RunAddin(drawings, &window, status); });
   window.show();
   // With a workbook, the add-in's main window opens over it, as picking the menu would.
   if (!run.workbook.empty() && window.OpenWorkbook(QString::fromStdString(run.workbook)))
     QTimer::singleShot(0, &window, [&window] { window.RunCommand(kProductMenu); });
-  const int status = QApplication::exec();
-  return status;
+  return QApplication::exec();
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 // The run without a script: the spreadsheet window on the desktop, with the add-in's menu, its
 // forms and dialogs in the windowed view.
+#include <optional>
 #include <string>
 
 namespace host {
@@ -8,6 +9,9 @@ namespace host {
 struct WindowedRun {
   std::string workbook;   // opened at the start, with the add-in's main window over it; may be empty
   std::string drawing;    // the drawing the CAD application has open; may be empty
+  // The pipe of a running Calc whose document the add-in works on instead of a workbook file:
+  // no spreadsheet window then, the add-in's main window stands over Calc's.
+  std::optional<std::string> calcPipe;
 };
 
 // Whether windows can be shown: a display (DISPLAY, WAYLAND_DISPLAY) or a Qt platform chosen

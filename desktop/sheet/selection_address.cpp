@@ -1,5 +1,5 @@
 // Block addresses in A1 notation, optionally with the sheet's name.
-#include "sheet/selection_address.h"
+#include "dvq/selection_address.h"
 
 #include <algorithm>
 #include <cctype>

@@ -22,7 +22,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dvp/error.h"
-#include "sheet/selection_address.h"
+#include "dvq/selection_address.h"
 #include "sheet/sheet_model.h"
 #include "dvq/logo.h"
 

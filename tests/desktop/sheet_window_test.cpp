@@ -19,7 +19,7 @@
 #include "dvq/qt_view.h"
 #include "dvq/sheet_window.h"
 #include "sheet/range_prompt.h"
-#include "sheet/selection_address.h"
+#include "dvq/selection_address.h"
 
 namespace {
 
