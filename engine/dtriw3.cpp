@@ -1,5 +1,6 @@
 #include "dtriw3.hpp"
 
+#include "certify.hpp"
 #include "face_table.hpp"
 #include "frstet.hpp"
 #include "insertion.hpp"
@@ -49,12 +50,15 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     m.bf(2, f) = r[5];
     m.bf(3, f) = r[6];
   }
+  link_tet(m, {1, 2, 3, 4}, {4, 3, 2, 1});
+  m.certified = !m.exact && first_tet_certain(m, midpt);
   if (hook) hook(m, 4, context);
 
   idx locface = 4;
   for (idx i = 5; i <= m.numpts; ++i) {
     idx locvert = m.fc(kApex2, locface) == i - 1 ? kApex2 : kApex1;
     if (Err err = walkt3(m.point(i), m, locface, locvert)) return err;
+    if (m.certified && locvert >= 0 && !location_certain(m, m.point(i), locface, locvert)) m.certified = false;
 
     Err err = kOk;
     if (m.exact && locvert >= 0 && coinciding_vertex(m, i, locface, locvert) != kNone) {
@@ -113,6 +117,7 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
   m.exact = true;
   err = triangulate(m, hook, context, nullptr);
   m.exact = false;
+  m.certified = false;
   return err;
 }
 

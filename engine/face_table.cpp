@@ -8,21 +8,21 @@ void htclear(Mesh& m) {
 }
 
 void htdel(Mesh& m, idx f) {
-  Mesh::Links& l = m.links[f];
-  if (l.chain == kUnlinked) return;
   idx* r = m.rec(f);
+  const idx prev = r[kChainPrev], prev_index = r[kIndexPrev];
+  if (prev == kUnlinked) return;
   const idx next = r[kChain], next_index = r[kIndexNext];
-  if (l.chain == kNone)
+  if (prev == kNone)
     m.ht[face_hash(m, r[kV1], r[kV2], r[kV3])] = next;
   else
-    m.fc(kChain, l.chain) = next;
-  if (next != kNone) m.links[next].chain = l.chain;
-  if (l.index == kNone)
+    m.fc(kChain, prev) = next;
+  if (next != kNone) m.fc(kChainPrev, next) = prev;
+  if (prev_index == kNone)
     m.index[index_bucket(m, r[kV1], r[kV2], r[kV3])] = next_index;
   else
-    m.fc(kIndexNext, l.index) = next_index;
-  if (next_index != kNone) m.links[next_index].index = l.index;
-  l = {kUnlinked, kUnlinked};
+    m.fc(kIndexNext, prev_index) = next_index;
+  if (next_index != kNone) m.fc(kIndexPrev, next_index) = prev_index;
+  r[kChainPrev] = r[kIndexPrev] = kUnlinked;
 }
 
 Err availf(Mesh& m, idx& f) {

@@ -51,22 +51,83 @@ inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
   r[kChain] = head;
   r[kLink] = kUnlisted;
   r[kIndexNext] = first;
-  m.links[f] = {kNone, kNone};
-  if (head != kNone) m.links[head].chain = f;
-  if (first != kNone) m.links[first].index = f;
+  r[kChainPrev] = kNone;
+  r[kIndexPrev] = kNone;
+  if (head != kNone) m.fc(kChainPrev, head) = f;
+  if (first != kNone) m.fc(kIndexPrev, first) = f;
   head = f;
   first = f;
 }
 
-// Record of face (a, b, c), the vertices in any order; kNone when there is none.
-inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
-  order3(a, b, c);
+// Record of face (a, b, c), a < b < c; kNone when there is none.
+inline idx htsrc_sorted(const Mesh& m, idx a, idx b, idx c) {
   for (idx f = m.index[index_bucket(m, a, b, c)]; f != kNone;) {
     const idx* r = m.rec(f);
     if (r[kV1] == a && r[kV2] == b && r[kV3] == c) return f;
     f = r[kIndexNext];
   }
   return kNone;
+}
+
+// Record of face (a, b, c), the vertices in any order; kNone when there is none.
+inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
+  order3(a, b, c);
+  return htsrc_sorted(m, a, b, c);
+}
+
+// Record of face (a, b, c), a < b < c: `hint` when the run is certified and that record holds the
+// face, else the table's answer.
+inline idx find_sorted(const Mesh& m, idx hint, idx a, idx b, idx c) {
+  if (m.certified && static_cast<std::uint32_t>(hint - 1) < static_cast<std::uint32_t>(m.numfc)) {
+    const idx* q = m.rec(hint);
+    if (q[kV1] == a && q[kV2] == b && q[kV3] == c) return hint;
+  }
+  return htsrc_sorted(m, a, b, c);
+}
+
+// The same for the vertices in any order.
+inline idx find_face(const Mesh& m, idx hint, idx a, idx b, idx c) {
+  order3(a, b, c);
+  return find_sorted(m, hint, a, b, c);
+}
+
+// Position (1..3) of vertex v in face record f, assuming it is one of the three.
+inline int position(const idx* r, idx v) { return r[kV1] == v ? 1 : r[kV2] == v ? 2 : 3; }
+
+// The adjacency link of tetrahedron (f, side) to the face opposite f's vertex v.
+inline idx link_opposite(const Mesh& m, idx f, int side, idx v) {
+  const idx* r = m.rec(f);
+  return r[adjacent_slot(side, position(r, v))];
+}
+
+// Record of the face of tetrahedron (f, side) opposite vertex v of face f (the face made of f's
+// two other vertices and the tetrahedron's fourth vertex); kNone when there is none. In a
+// certified run the adjacency link answers (checked against the record it names); otherwise the
+// table does.
+inline idx opposite_face(const Mesh& m, idx f, int side, idx v) {
+  const idx* r = m.rec(f);
+  const int k = position(r, v);
+  idx x = r[k == 1 ? kV2 : kV1], y = r[k == 3 ? kV2 : kV3], z = r[side];  // x < y
+  if (z < y) {
+    if (z < x)
+      i_swap(x, z), i_swap(y, z);
+    else
+      i_swap(y, z);
+  }
+  return find_sorted(m, r[adjacent_slot(side, k)], x, y, z);
+}
+
+// Sets the adjacency links of one tetrahedron: face[n] is the record of its face opposite its
+// vertex opp[n] (n = 0..3), each with its fourth vertex opp[n] already in field 4 or 5.
+inline void link_tet(Mesh& m, const idx (&face)[4], const idx (&opp)[4]) {
+  for (int n = 0; n < 4; ++n) {
+    idx* r = m.rec(face[n]);
+    const int base = r[kApex1] == opp[n] ? adjacent_slot(kApex1, 1) : adjacent_slot(kApex2, 1);
+    for (int k = 0; k < 3; ++k) {
+      const idx v = r[kV1 + k];
+      r[base + k] = v == opp[0] ? face[0] : v == opp[1] ? face[1] : v == opp[2] ? face[2] : face[3];
+    }
+  }
 }
 
 // Records of n faces keys[i] (vertices in any order), kNone where there is none. The n chain

@@ -31,10 +31,14 @@ Err nwthin(idx i, idx locface, idx locvert, Mesh& m) {
   m.qfront = m.qback = kNone;
 
   // The four outer faces of (a, b, c, d) now bound the tetrahedra through i.
+  const idx abd = opposite_face(m, locface, locvert, c), acd = opposite_face(m, locface, locvert, b),
+            bcd = opposite_face(m, locface, locvert, a);
   replace_apex(m, locface, d, i, i);
-  if (Err err = updatf(m, a, b, d, c, i, i)) return err;
-  if (Err err = updatf(m, a, c, d, b, i, i)) return err;
-  if (Err err = updatf(m, b, c, d, a, i, i)) return err;
+  const idx outer[3][2] = {{abd, c}, {acd, b}, {bcd, a}};  // face, vertex it loses
+  for (const auto& [f, from] : outer) {
+    if (f == kNone) return kFaceMissing;
+    replace_apex(m, f, from, i, i);
+  }
 
   idx r[6];
   for (idx& f : r)
@@ -48,6 +52,12 @@ Err nwthin(idx i, idx locface, idx locvert, Mesh& m) {
   htins(m, r[4], b, d, i, a, c);
   htins(m, r[5], c, d, i, a, b);
   m.numtets += 3;
+  if (m.certified) {
+    link_tet(m, {locface, r[0], r[1], r[3]}, {i, c, b, a});
+    link_tet(m, {abd, r[0], r[2], r[4]}, {i, d, b, a});
+    link_tet(m, {acd, r[1], r[2], r[5]}, {i, d, c, a});
+    link_tet(m, {bcd, r[3], r[4], r[5]}, {i, d, c, b});
+  }
   return kOk;
 }
 
@@ -58,16 +68,24 @@ Err nwthfc(idx i, idx locface, Mesh& m) {
   m.qfront = m.qback = kNone;
 
   // Tetrahedron (a, b, c, d) -> (a, b, d, i), (b, c, d, i), (c, a, d, i); the new faces
-  // (x, d, i) lie between (x, y, d, i) and (x, z, d, i).
+  // (x, d, i) lie between (x, y, d, i) and (x, z, d, i). Per apex: the outer faces (a, b, d),
+  // (b, c, d), (c, a, d) and the new faces (a, d, i), (b, d, i), (c, d, i).
   const idx edges[3][3] = {{a, b, c}, {b, c, a}, {c, a, b}};
-  for (const idx d : {s, t}) {
+  idx outer[2][3] = {}, inner[2][3] = {};
+  const idx apexes[2] = {s, t};
+  for (int n = 0; n < 2 && apexes[n] > 0; ++n)
+    for (int e = 0; e < 3; ++e) outer[n][e] = opposite_face(m, F, kApex1 + n, edges[e][2]);
+  for (int n = 0; n < 2; ++n) {
+    const idx d = apexes[n];
     if (d <= 0) break;  // hull face: no second tetrahedron
     m.numtets += 2;
-    for (const auto& [x, y, z] : edges) {
-      idx r;
+    for (int e = 0; e < 3; ++e) {
+      const auto& [x, y, z] = edges[e];
+      idx& r = inner[n][e];
       if (Err err = availf(m, r)) return err;
       htins(m, r, x, d, i, y, z);
-      if (Err err = updatf(m, x, y, d, z, i, i)) return err;
+      if (outer[n][e] == kNone) return kFaceMissing;
+      replace_apex(m, outer[n][e], z, i, i);
     }
   }
 
@@ -78,6 +96,14 @@ Err nwthfc(idx i, idx locface, Mesh& m) {
   htins(m, F, a, b, i, s, t);
   htins(m, r1, a, c, i, s, t);
   htins(m, r2, b, c, i, s, t);
+  if (m.certified) {
+    for (int n = 0; n < 2 && apexes[n] > 0; ++n) {
+      const idx d = apexes[n], ra = inner[n][0], rb = inner[n][1], rc = inner[n][2];
+      link_tet(m, {F, ra, rb, outer[n][0]}, {d, b, a, i});
+      link_tet(m, {r2, rb, rc, outer[n][1]}, {d, c, b, i});
+      link_tet(m, {r1, ra, rc, outer[n][2]}, {d, c, a, i});
+    }
+  }
   if (t > 0) return kOk;
 
   // Hull face (a, b, c) -> hull faces F = (a, b, i), r1 = (a, c, i), r2 = (b, c, i).
@@ -166,6 +192,20 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
     htins(m, r, e, e2, i, a, b);
     if ((err = updatf(m, a, e, e2, b, i, i))) return err;
     if ((err = updatf(m, b, e, e2, a, i, i))) return err;
+  }
+  // Links of the new tetrahedra (a, e, e', i) and (b, e, e', i) (insertions on an edge are rare:
+  // the table finds their faces).
+  for (idx p = 1; p <= ntets && m.certified; ++p) {
+    const idx next = base + (p == k ? 1 : p + 1);
+    const idx e = third_vertex(m, base + p, b, i), e2 = third_vertex(m, next, b, i);
+    const idx ae = htsrc(m, a, e, i), ae2 = htsrc(m, a, e2, i), ee2 = htsrc(m, e, e2, i);
+    const idx outer_a = htsrc(m, a, e, e2), outer_b = htsrc(m, b, e, e2);
+    if (ae == kNone || ae2 == kNone || ee2 == kNone || outer_a == kNone || outer_b == kNone) {
+      m.certified = false;  // cannot happen in a proper tetrahedralisation; the table goes on alone
+      break;
+    }
+    link_tet(m, {ae, ae2, ee2, outer_a}, {e2, e, a, i});
+    link_tet(m, {base + p, next, ee2, outer_b}, {e2, e, b, i});
   }
   if (closed) return kOk;
 

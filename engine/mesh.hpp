@@ -8,15 +8,25 @@
 
 namespace dv {
 
-// Face records are padded to eight integers so that each record sits in one half cache line;
-// slot 0 of a record is unused and fields keep their numbers 1..7.
-inline constexpr int kFaceStride = 8;
+// Face records are padded to sixteen integers, one cache line each: slot 0 chains the record in
+// the lookup index, fields 1..7 keep their numbers, slots 8..13 link the record to the other faces
+// of its two tetrahedra, and slots 14..15 hold its predecessors in its two chains.
+inline constexpr int kFaceStride = 16;
 inline constexpr int kBoundaryStride = 4;
-inline constexpr int kIndexNext = 0;  // slot of a face record that chains it in the lookup index
+inline constexpr int kIndexNext = 0;  // next record in the same lookup-index chain
+// Slots 8..10: the faces of the tetrahedron on the field-4 side opposite the face's vertices 1..3;
+// slots 11..13: the same for the field-5 side (unused while that side is the outside of the hull).
+inline constexpr int kAdjacent = 8;
+inline constexpr int kChainPrev = 14;  // predecessor in the ht chain (kNone at the head)
+inline constexpr int kIndexPrev = 15;  // predecessor in the lookup-index chain (kNone at the head)
+inline constexpr idx kUnlinked = -1;   // kChainPrev of a record that is in no chain
 // Bits of the lookup index: 2^18 heads (1 MB) for the program's 2,000,000 records, fewer for
 // small arrays.
 inline constexpr int kMaxIndexBits = 18;
-inline constexpr idx kUnlinked = -1;
+
+// Slot of the link from face f's tetrahedron on side `side` (kApex1 or kApex2) to the face
+// opposite f's vertex k (1..3).
+constexpr int adjacent_slot(int side, int k) { return kAdjacent + 3 * (side - 4) + k - 1; }
 
 struct Mesh {
   // sizes
@@ -35,15 +45,14 @@ struct Mesh {
   // does not use). Lookups go through it alone; ht and field 6 stay exactly maintained.
   idx* index = nullptr;
   int index_bits = 0;
-  // Per record: its predecessors in its ht chain and in its index chain (kNone at the head,
-  // kUnlinked when the record is in no chain), so that deleting a face unlinks it in one step.
-  struct Links {
-    idx chain, index;
-  };
-  Links* links = nullptr;
   std::uint64_t htmagic = 0;    // 2^64 / htsize rounded up: remainders without division
   // The robust run: every geometric decision exact, no tolerance band (see dtriw3).
   bool exact = false;
+  // Every decision that changed the structure in this run has been confirmed against the exact
+  // sign: the structure is a proper tetrahedralisation, so each face exists once and the
+  // adjacency links (slots 8..13) name exactly the faces the table would find. Once a decision
+  // cannot be confirmed the run goes on with table lookups only (see dtriw3).
+  bool certified = false;
   // counters and list heads
   idx numbf = 0;
   idx numfc = 0;
@@ -60,6 +69,11 @@ struct Mesh {
   const idx* rec(idx f) const { return fcs + kFaceStride * f; }
   idx& bf(int slot, idx j) { return bfs[kBoundaryStride * j + slot]; }
   idx bf(int slot, idx j) const { return bfs[kBoundaryStride * j + slot]; }
+  // Adjacency link k (1..3) of the tetrahedron on side `side` of face f.
+  idx& adj(idx f, int side, int k) { return fcs[kFaceStride * f + adjacent_slot(side, k)]; }
+  idx adj(idx f, int side, int k) const { return fcs[kFaceStride * f + adjacent_slot(side, k)]; }
+  // Side (kApex1 or kApex2) of face f whose fourth vertex is v.
+  int side_of(idx f, idx v) const { return fc(kApex1, f) == v ? kApex1 : kApex2; }
   // Coordinates of internal vertex j.
   const double* point(idx j) const { return vcl + 3 * vm[j]; }
   // Sets the table size and the constant of the division-free remainder.
@@ -94,7 +108,6 @@ class Storage {
   };
   std::unique_ptr<idx[]> vm_, bf_, ht_;
   std::unique_ptr<idx[]> index_;
-  std::unique_ptr<Mesh::Links[]> links_;
   std::unique_ptr<idx[], Release> fc_;  // the large one, on huge pages where the system has them
 };
 

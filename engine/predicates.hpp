@@ -61,14 +61,16 @@ inline bool coincide(const double* p, const double* q) {
 // determinant of the tetrahedron with its k-th vertex replaced by e, with the sign of the
 // tetrahedron's own determinant removed, so all four are >= 0 exactly when e is in the closed
 // tetrahedron. Values within the band of their own sub-tetrahedron are set to exactly 0.0.
-// Returns kFlat (bary untouched) for a degenerate tetrahedron, else 0.
+// Returns kFlat (bary untouched) for a degenerate tetrahedron, else 0. det, when given, receives
+// the tetrahedron's own determinant.
 inline int baryth(const double* a, const double* b, const double* c, const double* d, const double* e,
-                  double bary[4]) {
+                  double bary[4], double* det_out = nullptr) {
   const double sa = size(a), sb = size(b), sc = size(c), sd = size(d), se = size(e);
   const Vec da = sub(a, d), db = sub(b, d), dc = sub(c, d);
   const Vec dbc = cross(db, dc);
   const double det = dot(da, dbc);
   if (std::fabs(det) <= kFlatBound * amax(amax(sa, sb), amax(sc, sd))) return kFlat;
+  if (det_out) *det_out = det;
   const Vec de = sub(e, d);
   const Vec dade = cross(da, de);
   bary[0] = dot(de, dbc);
@@ -135,9 +137,12 @@ inline int ccsph(const double* a, const double* b, const double* c, const double
 inline constexpr double kEps = 0x1p-53;
 inline constexpr double kOrientError = (7.0 + 56.0 * kEps) * kEps;
 inline constexpr double kSphereError = (16.0 + 224.0 * kEps) * kEps;
+// Below this an error bound is not trusted (the products may have lost precision to underflow):
+// the exact evaluation decides.
+inline constexpr double kTinyBound = 0x1p-900;
 
-// Sign of (a - d) . ((b - d) x (c - d)): 1, -1, or 0 for four coplanar points.
-inline int orient_sign(const double* a, const double* b, const double* c, const double* d) {
+// (a - d) . ((b - d) x (c - d)) in floating point, and a bound on its rounding error.
+inline double orient_value(const double* a, const double* b, const double* c, const double* d, double& bound) {
   using std::fabs;
   const double adx = a[0] - d[0], ady = a[1] - d[1], adz = a[2] - d[2];
   const double bdx = b[0] - d[0], bdy = b[1] - d[1], bdz = b[2] - d[2];
@@ -147,12 +152,32 @@ inline int orient_sign(const double* a, const double* b, const double* c, const 
   const double det = adx * (bdycdz - bdzcdy) + ady * (bdzcdx - bdxcdz) + adz * (bdxcdy - bdycdx);
   const double perm = fabs(adx) * (fabs(bdycdz) + fabs(bdzcdy)) + fabs(ady) * (fabs(bdzcdx) + fabs(bdxcdz)) +
                       fabs(adz) * (fabs(bdxcdy) + fabs(bdycdx));
-  const double bound = kOrientError * perm;
+  bound = kOrientError * perm;
+  return det;
+}
+
+// Sign of (a - d) . ((b - d) x (c - d)): 1, -1, or 0 for four coplanar points.
+inline int orient_sign(const double* a, const double* b, const double* c, const double* d) {
+  double bound;
+  const double det = orient_value(a, b, c, d, bound);
   if (det > bound) return 1;
   if (det < -bound) return -1;
   const int s = exact_orient(a, b, c, d);
   if (s != kSignUnknown) return s;
   return det > 0 ? 1 : det < 0 ? -1 : 0;
+}
+
+// The same sign, or kSignUnknown when the floating-point value cannot be trusted (too close to
+// zero, or so small that underflow may have eaten its precision) and the exact evaluation is out
+// of range.
+inline int orient_sign_known(const double* a, const double* b, const double* c, const double* d) {
+  double bound;
+  const double det = orient_value(a, b, c, d, bound);
+  if (bound > kTinyBound) {
+    if (det > bound) return 1;
+    if (det < -bound) return -1;
+  }
+  return exact_orient(a, b, c, d);
 }
 
 // Sign of the sphere determinant: positive when e lies inside the sphere through a, b, c, d and

@@ -19,13 +19,19 @@ template <bool Exact>
 Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
   idx steps = 0;
   for (;;) {
-    const idx q4 = m.fc(locvert, locface);
+    const idx* r = m.rec(locface);
+    const idx q4 = r[locvert];
     if (q4 <= 0) {  // no tetrahedron on this side: p lies beyond this hull face
       locvert = kLocOutside;
       return kOk;
     }
     if (++steps > m.numtets) return kWalkLost;
-    const idx q1 = m.fc(kV1, locface), q2 = m.fc(kV2, locface), q3 = m.fc(kV3, locface);
+    const idx q1 = r[kV1], q2 = r[kV2], q3 = r[kV3];
+    if (m.certified) {
+      // The next face is one of the three linked ones: start loading them while the
+      // coordinates are computed.
+      for (int k = 1; k <= 3; ++k) __builtin_prefetch(m.rec(r[adjacent_slot(locvert, k)]));
+    }
     double bary[4];
     const double *p1 = m.point(q1), *p2 = m.point(q2), *p3 = m.point(q3), *p4 = m.point(q4);
     if ((Exact ? baryth_exact(p1, p2, p3, p4, p, bary) : baryth(p1, p2, p3, p4, p, bary)) == kFlat)
@@ -37,16 +43,10 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
       locvert = 9 - locvert;
       continue;
     }
-    idx opp = 0, u = 0, v = 0;  // crossed face (u, v, q4), opposite vertex opp
-    if (bary[0] < 0) {
-      opp = q1, u = q2, v = q3;
-    } else if (bary[1] < 0) {
-      opp = q2, u = q1, v = q3;
-    } else if (bary[2] < 0) {
-      opp = q3, u = q1, v = q2;
-    }
+    // Otherwise through the face opposite q1, q2 or q3 (made of the other two and q4).
+    const idx opp = bary[0] < 0 ? q1 : bary[1] < 0 ? q2 : bary[2] < 0 ? q3 : 0;
     if (opp != 0) {
-      const idx g = htsrc(m, u, v, q4);
+      const idx g = opposite_face(m, locface, locvert, opp);
       if (g == kNone) return kFaceMissing;
       locface = g;
       locvert = m.fc(kApex1, g) == opp ? kApex2 : kApex1;
