@@ -1,5 +1,7 @@
 #include "dtriw3.hpp"
 
+#include <bit>
+
 #include "certify.hpp"
 #include "face_table.hpp"
 #include "frstet.hpp"
@@ -11,6 +13,12 @@
 namespace dv {
 
 namespace {
+
+// Insertion stamps and record indices share the 64-bit keys of rebuild_table: a run is certified
+// only with at most 2^24 face records, and hands over to the table after 2^32 insertions (the
+// check after each point leaves room for far more insertions than one point can cause).
+constexpr int kMaxRecordBits = 24;
+constexpr int kMaxStampBits = 32;
 
 // Internal outcome of a run: the walk met a vertex that does not coincide with the point, i.e.
 // the tolerance band took a point near a thin tetrahedron for one of its corners.
@@ -34,6 +42,11 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     midpt[c] = (m.point(1)[c] + m.point(2)[c] + m.point(3)[c] + m.point(4)[c]) * 0.25;
 
   htclear(m);
+  // Lookups follow the adjacency links while every decision is confirmed exact (the robust run
+  // uses the table throughout).
+  m.certified = m.adjacency && !m.exact && std::bit_width(static_cast<std::uint32_t>(m.fcmax)) <= kMaxRecordBits &&
+                first_tet_certain(m, midpt);
+  m.stamp = 0;
   m.bffree = m.fcfree = kNone;
   m.qfront = m.qback = kNone;
   m.numbf = 4;
@@ -51,14 +64,19 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     m.bf(3, f) = r[6];
   }
   link_tet(m, {1, 2, 3, 4}, {4, 3, 2, 1});
-  m.certified = !m.exact && first_tet_certain(m, midpt);
-  if (hook) hook(m, 4, context);
+  // The hook sees the table as the insertions and deletions left it.
+  auto call_hook = [&](idx inserted) {
+    if (!hook) return;
+    if (m.certified) rebuild_table(m, false);
+    hook(m, inserted, context);
+  };
+  call_hook(4);
 
   idx locface = 4;
   for (idx i = 5; i <= m.numpts; ++i) {
     idx locvert = m.fc(kApex2, locface) == i - 1 ? kApex2 : kApex1;
     if (Err err = walkt3(m.point(i), m, locface, locvert)) return err;
-    if (m.certified && locvert >= 0 && !location_certain(m, m.point(i), locface, locvert)) m.certified = false;
+    if (m.certified && locvert >= 0 && !location_certain(m, m.point(i), locface, locvert)) decertify(m);
 
     Err err = kOk;
     if (m.exact && locvert >= 0 && coinciding_vertex(m, i, locface, locvert) != kNone) {
@@ -84,8 +102,11 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     idx lasttested;
     if (Err e = swapes(i, m, lasttested)) return e;
     if (lasttested != kNone) locface = lasttested;
-    if (hook) hook(m, i, context);
+    call_hook(i);
+    // Insertion stamps must stay within the keys of rebuild_table (far beyond any real run).
+    if (std::bit_width(m.stamp) > kMaxStampBits) decertify(m);
   }
+  if (m.certified) rebuild_table(m, true);
 
   idx nfree = 0;
   for (idx f = m.fcfree; f != kNone; f = -m.fc(kV1, f)) ++nfree;

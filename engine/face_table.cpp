@@ -1,5 +1,8 @@
 #include "face_table.hpp"
 
+#include <bit>
+#include <utility>
+
 namespace dv {
 
 void htclear(Mesh& m) {
@@ -7,7 +10,48 @@ void htclear(Mesh& m) {
   for (idx k = 0; k < idx{1} << m.index_bits; ++k) m.index[k] = kNone;
 }
 
+void rebuild_table(Mesh& m, bool keep) {
+  // The live records sorted by insertion time: keys (stamp << fbits | record), least significant
+  // digit first, 11 bits at a time.
+  const int fbits = std::bit_width(static_cast<std::uint32_t>(m.fcmax));
+  std::uint64_t* key = m.order;
+  std::uint64_t* tmp = m.order + m.fcmax + 1;
+  std::size_t n = 0;
+  for (idx f = 1; f <= m.numfc; ++f) {
+    idx* r = m.rec(f);
+    if (r[kV1] <= 0 || r[kV2] <= 0) {  // no face: in no chain
+      r[kChain] = r[kIndexNext] = kNone;
+      if (keep) r[kChainPrev] = r[kIndexPrev] = kUnlinked;
+      continue;
+    }
+    const std::uint64_t t = static_cast<std::uint32_t>(r[kStamp]) |
+                            static_cast<std::uint64_t>(static_cast<std::uint32_t>(r[kStamp + 1])) << 32;
+    key[n++] = t << fbits | static_cast<std::uint64_t>(f);
+  }
+  constexpr int kDigit = 11;
+  const int bits = fbits + std::bit_width(m.stamp);
+  for (int shift = 0; shift < bits; shift += kDigit) {
+    std::size_t count[(1 << kDigit) + 1] = {};
+    for (std::size_t k = 0; k < n; ++k) ++count[(key[k] >> shift & ((1 << kDigit) - 1)) + 1];
+    for (int d = 1; d <= 1 << kDigit; ++d) count[d] += count[d - 1];
+    for (std::size_t k = 0; k < n; ++k) tmp[count[key[k] >> shift & ((1 << kDigit) - 1)]++] = key[k];
+    std::swap(key, tmp);
+  }
+  // Pushed in that order, each chain holds its faces latest insertion first.
+  htclear(m);
+  const std::uint64_t mask = (std::uint64_t{1} << fbits) - 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    const idx f = static_cast<idx>(key[k] & mask);
+    if (keep)
+      chain_face<true>(m, f);
+    else
+      chain_face<false>(m, f);
+  }
+  if (keep) m.certified = false;
+}
+
 void htdel(Mesh& m, idx f) {
+  if (m.certified) return;  // the table is rebuilt from the live records when needed
   idx* r = m.rec(f);
   const idx prev = r[kChainPrev], prev_index = r[kIndexPrev];
   if (prev == kUnlinked) return;

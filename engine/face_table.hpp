@@ -37,26 +37,55 @@ inline idx index_bucket(const Mesh& m, idx a, idx b, idx c) {
 // Empties the table (ht and the lookup index).
 void htclear(Mesh& m);
 
+// Pushes record f (a live face) on its chains, as htins does; with `Links`, its predecessor links
+// are set too.
+template <bool Links = true>
+inline void chain_face(Mesh& m, idx f) {
+  idx* r = m.rec(f);
+  idx& head = m.ht[face_hash(m, r[kV1], r[kV2], r[kV3])];
+  idx& first = m.index[index_bucket(m, r[kV1], r[kV2], r[kV3])];
+  r[kChain] = head;
+  r[kIndexNext] = first;
+  if (Links) {
+    r[kChainPrev] = kNone;
+    r[kIndexPrev] = kNone;
+    if (head != kNone) m.fc(kChainPrev, head) = f;
+    if (first != kNone) m.fc(kIndexPrev, first) = f;
+  }
+  head = f;
+  first = f;
+}
+
 // Writes face (a, b, c | d, e) into record f and pushes it on its chain; the record is in no list.
+// (While the run is certified the record is only stamped with the time of its insertion.)
 inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
   order3(a, b, c);
-  idx& head = m.ht[face_hash(m, a, b, c)];
-  idx& first = m.index[index_bucket(m, a, b, c)];
   idx* r = m.rec(f);
   r[kV1] = a;
   r[kV2] = b;
   r[kV3] = c;
   r[kApex1] = d;
   r[kApex2] = e;
-  r[kChain] = head;
   r[kLink] = kUnlisted;
-  r[kIndexNext] = first;
-  r[kChainPrev] = kNone;
-  r[kIndexPrev] = kNone;
-  if (head != kNone) m.fc(kChainPrev, head) = f;
-  if (first != kNone) m.fc(kIndexPrev, first) = f;
-  head = f;
-  first = f;
+  if (m.certified) {
+    const std::uint64_t t = m.stamp++;
+    r[kStamp] = static_cast<idx>(static_cast<std::uint32_t>(t));
+    r[kStamp + 1] = static_cast<idx>(static_cast<std::uint32_t>(t >> 32));
+  } else {
+    chain_face(m, f);
+  }
+}
+
+// Rebuilds ht, field 6 and the lookup index from the live records and their insertion stamps,
+// exactly as the insertions and deletions since the table was cleared would have left them (a
+// record that is no longer a face gets 0 in field 6, where htdel would have left its successor of
+// the time). With `keep`, the predecessor links are set too and the table is kept up to date from
+// then on (the run is no longer certified); otherwise the stamps stay for a later rebuild.
+void rebuild_table(Mesh& m, bool keep);
+
+// A structure-changing decision could not be confirmed: the table takes over the lookups.
+inline void decertify(Mesh& m) {
+  if (m.certified) rebuild_table(m, true);
 }
 
 // Record of face (a, b, c), a < b < c; kNone when there is none.
@@ -76,17 +105,21 @@ inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
 }
 
 // Record of face (a, b, c), a < b < c: `hint` when the run is certified and that record holds the
-// face, else the table's answer.
-inline idx find_sorted(const Mesh& m, idx hint, idx a, idx b, idx c) {
-  if (m.certified && static_cast<std::uint32_t>(hint - 1) < static_cast<std::uint32_t>(m.numfc)) {
-    const idx* q = m.rec(hint);
-    if (q[kV1] == a && q[kV2] == b && q[kV3] == c) return hint;
+// face, else the table's answer. (A certified run whose hint fails - which a proper
+// tetrahedralisation does not allow - hands over to the table.)
+inline idx find_sorted(Mesh& m, idx hint, idx a, idx b, idx c) {
+  if (m.certified) {
+    if (static_cast<std::uint32_t>(hint - 1) < static_cast<std::uint32_t>(m.numfc)) {
+      const idx* q = m.rec(hint);
+      if (q[kV1] == a && q[kV2] == b && q[kV3] == c) return hint;
+    }
+    decertify(m);
   }
   return htsrc_sorted(m, a, b, c);
 }
 
 // The same for the vertices in any order.
-inline idx find_face(const Mesh& m, idx hint, idx a, idx b, idx c) {
+inline idx find_face(Mesh& m, idx hint, idx a, idx b, idx c) {
   order3(a, b, c);
   return find_sorted(m, hint, a, b, c);
 }
@@ -104,7 +137,7 @@ inline idx link_opposite(const Mesh& m, idx f, int side, idx v) {
 // two other vertices and the tetrahedron's fourth vertex); kNone when there is none. In a
 // certified run the adjacency link answers (checked against the record it names); otherwise the
 // table does.
-inline idx opposite_face(const Mesh& m, idx f, int side, idx v) {
+inline idx opposite_face(Mesh& m, idx f, int side, idx v) {
   const idx* r = m.rec(f);
   const int k = position(r, v);
   idx x = r[k == 1 ? kV2 : kV1], y = r[k == 3 ? kV2 : kV3], z = r[side];  // x < y

@@ -143,16 +143,19 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
     list(++k) = f;
     return true;
   };
-  // Rotates from locface through its tetrahedron with apex `apex` until the edge is closed
-  // (true) or a hull face ends it (false).
-  auto rotate = [&](idx apex, Err& err) -> bool {
-    idx prev = c;
+  // Rotates from locface through its tetrahedron on `side` until the edge is closed (true) or a
+  // hull face ends it (false). Tetrahedron (cur, side) holds a, b, prev and apex; the next face is
+  // its face (a, b, apex), opposite prev.
+  auto rotate = [&](int side, Err& err) -> bool {
+    idx prev = c, cur = locface, apex = m.fc(side, locface);
     while (apex != c) {
-      const idx g = htsrc(m, a, b, apex);
+      const idx g = opposite_face(m, cur, side, prev);
       if (g == kNone) return err = kFaceMissing, false;
       if (!add(g)) return err = kFaceArrayFull, false;
       if (m.hull(g)) return false;
       const idx next = m.fc(kApex1, g) == prev ? m.fc(kApex2, g) : m.fc(kApex1, g);
+      cur = g;
+      side = m.side_of(g, next);
       prev = apex;
       apex = next;
     }
@@ -160,13 +163,19 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
   };
   if (!add(locface)) return kFaceArrayFull;
   Err err = kOk;
-  const bool closed = rotate(m.fc(kApex1, locface), err);
+  const bool closed = rotate(kApex1, err);
   if (err) return err;
   if (!closed && !m.hull(locface)) {
     for (idx lo = 1, hi = k; lo < hi; ++lo, --hi) i_swap(list(lo), list(hi));
-    rotate(m.fc(kApex2, locface), err);
+    rotate(kApex2, err);
     if (err) return err;
   }
+  // A certified run keeps the faces of the list to find the outer faces through their links
+  // below; an edge with more faces around it than that hands the lookups over to the table.
+  constexpr idx kKept = 64;
+  idx kept[kKept + 1];
+  if (k > kKept) decertify(m);
+  for (idx p = 1; p <= k && m.certified; ++p) kept[p] = list(p);
 
   // 2-3. Face (a, b, e) -> (a, e, i) in its own record and (b, e, i) in record base + m; both
   // keep the pair of fourth vertices.
@@ -185,27 +194,32 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
   // 4. Tetrahedron (a, b, e, e') -> (a, e, e', i) and (b, e, e', i), separated by (e, e', i).
   const idx ntets = closed ? k : k - 1;
   for (idx p = 1; p <= ntets; ++p) {
-    const idx e = third_vertex(m, base + p, b, i);
-    const idx e2 = third_vertex(m, base + (p == k ? 1 : p + 1), b, i);
+    const idx next = base + (p == k ? 1 : p + 1);
+    const idx e = third_vertex(m, base + p, b, i), e2 = third_vertex(m, next, b, i);
+    // In a certified run the old tetrahedron (a, b, e, e') is still linked from the record that
+    // held (a, b, e), on its side with apex e' (positions as in (a, b, e)).
+    idx hint_a = kNone, hint_b = kNone;
+    if (m.certified) {
+      const idx f = kept[p];
+      const int side = m.side_of(f, e2);
+      idx x = a, y = b, z = e;
+      order3(x, y, z);
+      hint_a = m.adj(f, side, b == x ? 1 : b == y ? 2 : 3);  // (a, e, e'), opposite b
+      hint_b = m.adj(f, side, a == x ? 1 : a == y ? 2 : 3);  // (b, e, e'), opposite a
+    }
     idx r;
     if ((err = availf(m, r))) return err;
     htins(m, r, e, e2, i, a, b);
-    if ((err = updatf(m, a, e, e2, b, i, i))) return err;
-    if ((err = updatf(m, b, e, e2, a, i, i))) return err;
-  }
-  // Links of the new tetrahedra (a, e, e', i) and (b, e, e', i) (insertions on an edge are rare:
-  // the table finds their faces).
-  for (idx p = 1; p <= ntets && m.certified; ++p) {
-    const idx next = base + (p == k ? 1 : p + 1);
-    const idx e = third_vertex(m, base + p, b, i), e2 = third_vertex(m, next, b, i);
-    const idx ae = htsrc(m, a, e, i), ae2 = htsrc(m, a, e2, i), ee2 = htsrc(m, e, e2, i);
-    const idx outer_a = htsrc(m, a, e, e2), outer_b = htsrc(m, b, e, e2);
-    if (ae == kNone || ae2 == kNone || ee2 == kNone || outer_a == kNone || outer_b == kNone) {
-      m.certified = false;  // cannot happen in a proper tetrahedralisation; the table goes on alone
-      break;
+    const idx outer_a = find_face(m, hint_a, a, e, e2);
+    if (outer_a == kNone) return kFaceMissing;
+    replace_apex(m, outer_a, b, i, i);
+    const idx outer_b = find_face(m, hint_b, b, e, e2);
+    if (outer_b == kNone) return kFaceMissing;
+    replace_apex(m, outer_b, a, i, i);
+    if (m.certified) {
+      link_tet(m, {kept[p], kept[p == k ? 1 : p + 1], r, outer_a}, {e2, e, a, i});
+      link_tet(m, {base + p, next, r, outer_b}, {e2, e, b, i});
     }
-    link_tet(m, {ae, ae2, ee2, outer_a}, {e2, e, a, i});
-    link_tet(m, {base + p, next, ee2, outer_b}, {e2, e, b, i});
   }
   if (closed) return kOk;
 

@@ -28,7 +28,7 @@ void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx&
     // the rounded centroid of a thin first tetrahedron need not be.
     const double *a = m.point(m.fc(kV1, f)), *b = m.point(m.fc(kV2, f)), *c = m.point(m.fc(kV3, f));
     const int side = m.exact ? opside_exact(a, b, c, m.point(m.fc(kApex1, f)), p) : opside(a, b, c, midpt, p);
-    if (m.certified && !side_certain(a, b, c, midpt, p, side)) m.certified = false;
+    if (m.certified && !side_certain(a, b, c, midpt, p, side)) decertify(m);
     if (side == kDInPlane) {
       // Undecided: stop with the visible faces found so far. The faces still on the stack are
       // put back out of every list, like the hidden ones, so that none of them is taken for a
@@ -115,13 +115,18 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
     const idx u = m.fc(via, h);
     idx prev = m.fc(via == kV1 ? kV2 : kV1, h);
     idx x = m.fc(kApex1, h);
-    idx g;
+    // Tetrahedron (cur, side) holds u, i, prev and x; the next face around the edge is its face
+    // (u, x, i), opposite prev.
+    idx cur = h, g;
+    int side = kApex1;
     for (idx turn = 0;; ++turn) {
       if (turn > m.numtets) return kFaceMissing;
-      g = htsrc(m, u, x, i);
+      g = opposite_face(m, cur, side, prev);
       if (g == kNone) return kFaceMissing;
       if (m.hull(g)) break;
       const idx next = m.fc(kApex1, g) == prev ? m.fc(kApex2, g) : m.fc(kApex1, g);
+      cur = g;
+      side = m.side_of(g, next);
       prev = x;
       x = next;
     }

@@ -37,6 +37,7 @@ Storage::Storage(idx max_points, idx htsize, idx bfmax, idx fcmax)
       bf_(std::make_unique_for_overwrite<idx[]>(kBoundaryStride * (static_cast<std::size_t>(bfmax) + 1))),
       ht_(std::make_unique_for_overwrite<idx[]>(static_cast<std::size_t>(htsize))),
       index_(std::make_unique_for_overwrite<idx[]>(std::size_t{1} << index_bits_)),
+      order_(std::make_unique_for_overwrite<std::uint64_t[]>(2 * (static_cast<std::size_t>(fcmax) + 1))),
       fc_(huge_array(kFaceStride * (static_cast<std::size_t>(fcmax) + 1))) {}
 
 Mesh Storage::mesh(idx numpts) {
@@ -52,6 +53,7 @@ Mesh Storage::mesh(idx numpts) {
   m.ht = ht_.get();
   m.index = index_.get();
   m.index_bits = index_bits_;
+  m.order = order_.get();
   return m;
 }
 

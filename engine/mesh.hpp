@@ -10,7 +10,8 @@ namespace dv {
 
 // Face records are padded to sixteen integers, one cache line each: slot 0 chains the record in
 // the lookup index, fields 1..7 keep their numbers, slots 8..13 link the record to the other faces
-// of its two tetrahedra, and slots 14..15 hold its predecessors in its two chains.
+// of its two tetrahedra, and slots 14..15 hold its predecessors in its two chains (while the
+// table is kept up to date) or the time of its last insertion (while it is not; see Mesh).
 inline constexpr int kFaceStride = 16;
 inline constexpr int kBoundaryStride = 4;
 inline constexpr int kIndexNext = 0;  // next record in the same lookup-index chain
@@ -19,6 +20,7 @@ inline constexpr int kIndexNext = 0;  // next record in the same lookup-index ch
 inline constexpr int kAdjacent = 8;
 inline constexpr int kChainPrev = 14;  // predecessor in the ht chain (kNone at the head)
 inline constexpr int kIndexPrev = 15;  // predecessor in the lookup-index chain (kNone at the head)
+inline constexpr int kStamp = 14;      // slots 14..15: insertion time, while the table is not kept
 inline constexpr idx kUnlinked = -1;   // kChainPrev of a record that is in no chain
 // Bits of the lookup index: 2^18 heads (1 MB) for the program's 2,000,000 records, fewer for
 // small arrays.
@@ -50,9 +52,16 @@ struct Mesh {
   bool exact = false;
   // Every decision that changed the structure in this run has been confirmed against the exact
   // sign: the structure is a proper tetrahedralisation, so each face exists once and the
-  // adjacency links (slots 8..13) name exactly the faces the table would find. Once a decision
-  // cannot be confirmed the run goes on with table lookups only (see dtriw3).
+  // adjacency links (slots 8..13) name exactly the faces the table would find. The walk and the
+  // flips then follow the links, and the table (ht, field 6 and the lookup index) is not kept up
+  // to date: htins only stamps each record with the time of its insertion, from which
+  // rebuild_table restores the chains exactly as the insertions and deletions would have left
+  // them (each chain holds its faces latest insertion first). Once a decision cannot be
+  // confirmed, the table is rebuilt and kept from then on, and lookups go through it.
   bool certified = false;
+  bool adjacency = true;           // false: the table answers every lookup (tests compare both)
+  std::uint64_t stamp = 0;         // insertions so far (while certified)
+  std::uint64_t* order = nullptr;  // scratch of rebuild_table: 2 * (fcmax + 1) words
   // counters and list heads
   idx numbf = 0;
   idx numfc = 0;
@@ -108,6 +117,7 @@ class Storage {
   };
   std::unique_ptr<idx[]> vm_, bf_, ht_;
   std::unique_ptr<idx[]> index_;
+  std::unique_ptr<std::uint64_t[]> order_;
   std::unique_ptr<idx[], Release> fc_;  // the large one, on huge pages where the system has them
 };
 

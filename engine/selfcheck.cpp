@@ -105,19 +105,21 @@ std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity) {
     }
   }
   if (chained != live) return "hash chains hold " + std::to_string(chained) + " records, not " + std::to_string(live);
-  // So does the lookup index, with each record's predecessor links naming its place in both.
+  // So does the lookup index, with each record's predecessor links naming its place in both (kept
+  // only once the run is no longer certified).
   idx indexed = 0;
   for (idx k = 0; k < idx{1} << m.index_bits; ++k) {
     idx prev = kNone;
     for (idx f = m.index[k], n = 0; f != kNone; prev = f, f = m.fc(kIndexNext, f), ++n) {
       if (f < 1 || f > m.numfc || free_face[f] || n > live) return "broken index chain " + std::to_string(k);
       if (index_bucket(m, m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f)) != k) return face_name(m, f) + ": in the wrong index chain";
-      if (m.fc(kIndexPrev, f) != prev) return face_name(m, f) + ": wrong predecessor in its index chain";
+      if (!m.certified && m.fc(kIndexPrev, f) != prev)
+        return face_name(m, f) + ": wrong predecessor in its index chain";
       ++indexed;
     }
   }
   if (indexed != live) return "the index holds " + std::to_string(indexed) + " records, not " + std::to_string(live);
-  for (idx k = 0; k < m.htsize; ++k)
+  for (idx k = 0; k < m.htsize && !m.certified; ++k)
     for (idx f = m.ht[k], prev = kNone; f != kNone; prev = f, f = m.fc(kChain, f))
       if (m.fc(kChainPrev, f) != prev) return face_name(m, f) + ": wrong predecessor in its hash chain";
 

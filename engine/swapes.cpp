@@ -39,7 +39,7 @@ struct Near {
 // Records of the outer faces u[k]: through the adjacency links in a certified run, else from the
 // table (the chain walks interleaved so that their memory accesses overlap).
 template <int N>
-void find_outer(const Mesh& m, const Update (&u)[N], const Near (&near)[N], idx (&f)[N]) {
+void find_outer(Mesh& m, const Update (&u)[N], const Near (&near)[N], idx (&f)[N]) {
   if (m.certified) {
     for (int k = 0; k < N; ++k) f[k] = opposite_face(m, near[k].f, near[k].side, near[k].v);
   } else {
@@ -216,7 +216,7 @@ Err swapes_with(idx i, Mesh& m, idx& lasttested) {
     // A flip keeps the structure a proper tetrahedralisation when the signs it relies on are
     // exact; otherwise the run stops following the adjacency links.
     auto confirm = [&] {
-      if (!Exact && m.certified && !flip_certain(pa, pb, pc, pd, pe, bary, det)) m.certified = false;
+      if (!Exact && m.certified && !flip_certain(pa, pb, pc, pd, pe, bary, det)) decertify(m);
     };
     Err err = kOk;
     if (neg == 1 && zero == 0) {

@@ -16,7 +16,7 @@ idx edge_code(const Mesh& m, idx f, idx u, idx v) {
 
 // The walk, once with the tolerance-band test and once with the exact one (robust run).
 template <bool Exact>
-Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
+Err walk_with(const double* p, Mesh& m, idx& locface, idx& locvert) {
   idx steps = 0;
   for (;;) {
     const idx* r = m.rec(locface);
@@ -58,7 +58,7 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
     const int zeros = z1 + z2 + z3 + z4;
     if (zeros == 1) {  // interior of the face opposite the zero coordinate
       if (!z4) {
-        const idx g = z1 ? htsrc(m, q2, q3, q4) : z2 ? htsrc(m, q1, q3, q4) : htsrc(m, q1, q2, q4);
+        const idx g = opposite_face(m, locface, locvert, z1 ? q1 : z2 ? q2 : q3);
         if (g == kNone) return kFaceMissing;
         locface = g;
       }
@@ -72,11 +72,11 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
       }
       idx g, u2;
       if (z1 && z2) {
-        g = htsrc(m, q1, q3, q4), u2 = q3;
+        g = opposite_face(m, locface, locvert, q2), u2 = q3;  // (q1, q3, q4)
       } else if (z2 && z3) {
-        g = htsrc(m, q1, q2, q4), u2 = q1;
+        g = opposite_face(m, locface, locvert, q3), u2 = q1;  // (q1, q2, q4)
       } else {
-        g = htsrc(m, q1, q2, q4), u2 = q2;
+        g = opposite_face(m, locface, locvert, q3), u2 = q2;
       }
       if (g == kNone) return kFaceMissing;
       locface = g;
@@ -91,7 +91,7 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
       } else if (!z3) {
         locvert = -3;
       } else {
-        const idx g = htsrc(m, q1, q2, q4);
+        const idx g = opposite_face(m, locface, locvert, q3);  // (q1, q2, q4)
         if (g == kNone) return kFaceMissing;
         locface = g;
         locvert = -vertex_position(m, g, q4);
@@ -104,7 +104,7 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
 
 }  // namespace
 
-Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
+Err walkt3(const double* p, Mesh& m, idx& locface, idx& locvert) {
   return m.exact ? walk_with<true>(p, m, locface, locvert) : walk_with<false>(p, m, locface, locvert);
 }
 
