@@ -14,11 +14,9 @@ namespace dv {
 
 namespace {
 
-// Insertion stamps and record indices share the 64-bit keys of rebuild_table: a run is certified
-// only with at most 2^24 face records, and hands over to the table after 2^32 insertions (the
-// check after each point leaves room for far more insertions than one point can cause).
-constexpr int kMaxRecordBits = 24;
-constexpr int kMaxStampBits = 32;
+// Insertion stamps are 32 bits: a run hands over to the table after 2^31 insertions (checked after
+// each point, which leaves room for far more insertions than one point can cause).
+constexpr int kMaxStampBits = 31;
 
 // Internal outcome of a run: the walk met a vertex that does not coincide with the point, i.e.
 // the tolerance band took a point near a thin tetrahedron for one of its corners.
@@ -44,8 +42,7 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
   htclear(m);
   // Lookups follow the adjacency links while every decision is confirmed exact (the robust run
   // uses the table throughout).
-  m.certified = m.adjacency && !m.exact && std::bit_width(static_cast<std::uint32_t>(m.fcmax)) <= kMaxRecordBits &&
-                first_tet_certain(m, midpt);
+  m.certified = m.adjacency && !m.exact && first_tet_certain(m, midpt);
   m.stamp = 0;
   m.bffree = m.fcfree = kNone;
   m.qfront = m.qback = kNone;
@@ -103,7 +100,6 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     if (Err e = swapes(i, m, lasttested)) return e;
     if (lasttested != kNone) locface = lasttested;
     call_hook(i);
-    // Insertion stamps must stay within the keys of rebuild_table (far beyond any real run).
     if (std::bit_width(m.stamp) > kMaxStampBits) decertify(m);
   }
   if (m.certified) rebuild_table(m, true);

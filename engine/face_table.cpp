@@ -11,9 +11,8 @@ void htclear(Mesh& m) {
 }
 
 void rebuild_table(Mesh& m, bool keep) {
-  // The live records sorted by insertion time: keys (stamp << fbits | record), least significant
-  // digit first, 11 bits at a time.
-  const int fbits = std::bit_width(static_cast<std::uint32_t>(m.fcmax));
+  // The live records sorted by insertion time: keys (stamp << 32 | record), sorted on the stamp
+  // bits, least significant digit first.
   std::uint64_t* key = m.order;
   std::uint64_t* tmp = m.order + m.fcmax + 1;
   std::size_t n = 0;
@@ -24,24 +23,25 @@ void rebuild_table(Mesh& m, bool keep) {
       if (keep) r[kChainPrev] = r[kIndexPrev] = kUnlinked;
       continue;
     }
-    const std::uint64_t t = static_cast<std::uint32_t>(r[kStamp]) |
-                            static_cast<std::uint64_t>(static_cast<std::uint32_t>(r[kStamp + 1])) << 32;
-    key[n++] = t << fbits | static_cast<std::uint64_t>(f);
+    key[n++] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(r[kStamp])) << 32 | static_cast<std::uint32_t>(f);
   }
-  constexpr int kDigit = 11;
-  const int bits = fbits + std::bit_width(m.stamp);
-  for (int shift = 0; shift < bits; shift += kDigit) {
+  constexpr int kDigit = 12;
+  constexpr std::uint64_t kMask = (1 << kDigit) - 1;
+  const int bits = std::bit_width(m.stamp);
+  for (int shift = 32; shift < 32 + bits; shift += kDigit) {
     std::size_t count[(1 << kDigit) + 1] = {};
-    for (std::size_t k = 0; k < n; ++k) ++count[(key[k] >> shift & ((1 << kDigit) - 1)) + 1];
+    for (std::size_t k = 0; k < n; ++k) ++count[(key[k] >> shift & kMask) + 1];
     for (int d = 1; d <= 1 << kDigit; ++d) count[d] += count[d - 1];
-    for (std::size_t k = 0; k < n; ++k) tmp[count[key[k] >> shift & ((1 << kDigit) - 1)]++] = key[k];
+    for (std::size_t k = 0; k < n; ++k) tmp[count[key[k] >> shift & kMask]++] = key[k];
     std::swap(key, tmp);
   }
-  // Pushed in that order, each chain holds its faces latest insertion first.
+  // Pushed in that order, each chain holds its faces latest insertion first. The records are
+  // visited at random: each is fetched well ahead.
   htclear(m);
-  const std::uint64_t mask = (std::uint64_t{1} << fbits) - 1;
+  constexpr std::size_t kAhead = 16;
   for (std::size_t k = 0; k < n; ++k) {
-    const idx f = static_cast<idx>(key[k] & mask);
+    if (k + kAhead < n) __builtin_prefetch(m.rec(static_cast<idx>(key[k + kAhead])), 1);
+    const idx f = static_cast<idx>(key[k]);
     if (keep)
       chain_face<true>(m, f);
     else

@@ -68,9 +68,7 @@ inline void htins(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e) {
   r[kApex2] = e;
   r[kLink] = kUnlisted;
   if (m.certified) {
-    const std::uint64_t t = m.stamp++;
-    r[kStamp] = static_cast<idx>(static_cast<std::uint32_t>(t));
-    r[kStamp + 1] = static_cast<idx>(static_cast<std::uint32_t>(t >> 32));
+    r[kStamp] = static_cast<idx>(static_cast<std::uint32_t>(m.stamp++));
   } else {
     chain_face(m, f);
   }

@@ -20,7 +20,7 @@ inline constexpr int kIndexNext = 0;  // next record in the same lookup-index ch
 inline constexpr int kAdjacent = 8;
 inline constexpr int kChainPrev = 14;  // predecessor in the ht chain (kNone at the head)
 inline constexpr int kIndexPrev = 15;  // predecessor in the lookup-index chain (kNone at the head)
-inline constexpr int kStamp = 14;      // slots 14..15: insertion time, while the table is not kept
+inline constexpr int kStamp = 14;      // insertion time (32 bits) while the table is not kept
 inline constexpr idx kUnlinked = -1;   // kChainPrev of a record that is in no chain
 // Bits of the lookup index: 2^18 heads (1 MB) for the program's 2,000,000 records, fewer for
 // small arrays.
@@ -60,7 +60,7 @@ struct Mesh {
   // confirmed, the table is rebuilt and kept from then on, and lookups go through it.
   bool certified = false;
   bool adjacency = true;           // false: the table answers every lookup (tests compare both)
-  std::uint64_t stamp = 0;         // insertions so far (while certified)
+  std::uint64_t stamp = 0;         // insertions so far (while certified; kept below 2^32)
   std::uint64_t* order = nullptr;  // scratch of rebuild_table: 2 * (fcmax + 1) words
   // counters and list heads
   idx numbf = 0;

@@ -200,6 +200,13 @@ Err swapes_with(idx i, Mesh& m, idx& lasttested) {
     m.fc(kLink, f) = kUnlisted;
     idx a = m.fc(kV1, f), b = m.fc(kV2, f), c = m.fc(kV3, f), d = m.fc(kApex1, f), e = m.fc(kApex2, f);
     lasttested = f;
+    if (m.certified) {
+      // A flip needs the faces around both tetrahedra: start loading them, and the next queued
+      // face, while the sphere is tested.
+      const idx* r = m.rec(f);
+      for (int k = adjacent_slot(kApex1, 1); k <= adjacent_slot(kApex2, 3); ++k) __builtin_prefetch(m.rec(r[k]));
+      if (m.qfront != kNone) __builtin_prefetch(m.rec(m.qfront));
+    }
 
     const double *pa = m.point(a), *pb = m.point(b), *pc = m.point(c), *pd = m.point(d), *pe = m.point(e);
     double centre[3], sqrad;
