@@ -6,12 +6,6 @@ namespace dv {
 
 namespace {
 
-// Bound on the rounding error of any triple product u . (v x w) evaluated in floating point from
-// rounded coordinate differences, when every difference vector has |x| <= mx, |y| <= my, |z| <= mz:
-// the orientation bound times the permanent, which is at most 6 mx my mz (with room for the
-// rounding of this product itself).
-inline double triple_error(double mx, double my, double mz) { return 48.0 * kEps * (mx * my * mz); }
-
 inline int sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 }  // namespace
@@ -61,28 +55,20 @@ bool side_certain(const double* a, const double* b, const double* c, const doubl
 }
 
 bool flip_certain(const double* a, const double* b, const double* c, const double* d, const double* e,
-                  const double bary[4], double det) {
+                  const double bary[4], double det, const double err[2]) {
   using std::fabs;
-  // The determinant and bary[0..2] are triple products of the differences from d, bary[3] of the
-  // differences from e.
-  double mx = 0, my = 0, mz = 0, nx = 0, ny = 0, nz = 0;
-  for (const double* q : {a, b, c, e}) {
-    mx = amax(mx, fabs(q[0] - d[0])), my = amax(my, fabs(q[1] - d[1])), mz = amax(mz, fabs(q[2] - d[2]));
-  }
-  for (const double* q : {a, b, c}) {
-    nx = amax(nx, fabs(q[0] - e[0])), ny = amax(ny, fabs(q[1] - e[1])), nz = amax(nz, fabs(q[2] - e[2]));
-  }
-  const double err = triple_error(mx, my, mz), err3 = triple_error(nx, ny, nz);
+  // Usually every value is clear of its rounding error.
+  if (fabs(det) > err[0] && err[0] > kTinyBound && err[1] > kTinyBound && bary[3] < -err[1] &&
+      fabs(bary[0]) > err[0] && fabs(bary[1]) > err[0] && fabs(bary[2]) > err[0])
+    return true;
   // The orientation of (a, b, c, d), by which the values were multiplied.
-  int o = sign(det);
-  if (!(fabs(det) > err && err > kTinyBound)) {
-    if (orient_sign_known(a, b, c, d) != o) return false;
-  }
+  const int o = sign(det);
+  if (!(fabs(det) > err[0] && err[0] > kTinyBound) && orient_sign_known(a, b, c, d) != o) return false;
   if (o == 0) return false;
   for (int k = 0; k < 4; ++k) {
-    const double v = bary[k];
+    const double v = bary[k], bound = err[k == 3 ? 1 : 0];
     const int wanted = k == 3 ? -1 : sign(v);  // e must be strictly beyond (a, b, c)
-    if (v != 0.0 && fabs(v) > (k == 3 ? err3 : err) && (k == 3 ? err3 : err) > kTinyBound) {
+    if (v != 0.0 && fabs(v) > bound && bound > kTinyBound) {
       if (sign(v) != wanted) return false;
       continue;
     }

@@ -24,9 +24,9 @@ bool location_certain(const Mesh& m, const double* p, idx locface, idx locvert);
 bool side_certain(const double* a, const double* b, const double* c, const double* d, const double* e, int side);
 
 // The flip about to be made on the face (a, b, c) between apexes d and e relies on the signs of
-// bary (baryth of e in (a, b, c, d), whose orientation determinant was det): bary[0..2] have the
-// signs of the exact values and e lies strictly on the other side of (a, b, c) from d.
+// bary (baryth_sized of e in (a, b, c, d), which gave det and the error bounds err): bary[0..2]
+// have the signs of the exact values and e lies strictly on the other side of (a, b, c) from d.
 bool flip_certain(const double* a, const double* b, const double* c, const double* d, const double* e,
-                  const double bary[4], double det);
+                  const double bary[4], double det, const double err[2]);
 
 }  // namespace dv

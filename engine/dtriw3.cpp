@@ -35,6 +35,12 @@ idx coinciding_vertex(const Mesh& m, idx i, idx locface, idx locvert) {
 Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
   if (Err err = frstet(m.numpts, m.vcl, m.vm, m.exact, exchanged)) return err;
 
+  for (idx j = 1; j <= m.numpts; ++j) {
+    const double* p = m.point(j);
+    double* v = m.verts + 4 * j;
+    v[0] = p[0], v[1] = p[1], v[2] = p[2], v[3] = size(p);
+  }
+
   double midpt[3];
   for (int c = 0; c < 3; ++c)
     midpt[c] = (m.point(1)[c] + m.point(2)[c] + m.point(3)[c] + m.point(4)[c]) * 0.25;

@@ -81,14 +81,6 @@ Err availf(Mesh& m, idx& f) {
   return kOk;
 }
 
-void replace_apex(Mesh& m, idx f, idx d, idx e, idx i) {
-  if (m.fc(kApex1, f) == d)
-    m.fc(kApex1, f) = e;
-  else
-    m.fc(kApex2, f) = e;
-  if (m.fc(kLink, f) == kUnlisted && m.fc(kV3, f) != i && m.fc(kApex2, f) > 0) enqueue(m, f);
-}
-
 Err updatf(Mesh& m, idx a, idx b, idx c, idx d, idx e, idx i) {
   const idx f = htsrc(m, a, b, c);
   if (f == kNone) return kFaceMissing;

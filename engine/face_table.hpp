@@ -102,62 +102,49 @@ inline idx htsrc(const Mesh& m, idx a, idx b, idx c) {
   return htsrc_sorted(m, a, b, c);
 }
 
-// Record of face (a, b, c), a < b < c: `hint` when the run is certified and that record holds the
-// face, else the table's answer. (A certified run whose hint fails - which a proper
-// tetrahedralisation does not allow - hands over to the table.)
-inline idx find_sorted(Mesh& m, idx hint, idx a, idx b, idx c) {
+// Record of face (a, b, c), the vertices in any order: `hint` when the run is certified, else the
+// table's answer. In a certified run the links are exact; the hint is only checked to name a
+// record in use whose vertices have the sum and the exclusive or of a, b, c (a failing check -
+// which a proper tetrahedralisation does not allow - hands the lookups over to the table).
+inline idx find_face(Mesh& m, idx hint, idx a, idx b, idx c) {
   if (m.certified) {
     if (static_cast<std::uint32_t>(hint - 1) < static_cast<std::uint32_t>(m.numfc)) {
       const idx* q = m.rec(hint);
-      if (q[kV1] == a && q[kV2] == b && q[kV3] == c) return hint;
+      if (q[kV1] + q[kV2] + q[kV3] == a + b + c && (q[kV1] ^ q[kV2] ^ q[kV3]) == (a ^ b ^ c) && q[kV1] > 0)
+        return hint;
     }
     decertify(m);
   }
-  return htsrc_sorted(m, a, b, c);
+  return htsrc(m, a, b, c);
 }
 
-// The same for the vertices in any order.
-inline idx find_face(Mesh& m, idx hint, idx a, idx b, idx c) {
-  order3(a, b, c);
-  return find_sorted(m, hint, a, b, c);
-}
-
-// Position (1..3) of vertex v in face record f, assuming it is one of the three.
+// Position (1..3) of vertex v in face record r, assuming it is one of the three.
 inline int position(const idx* r, idx v) { return r[kV1] == v ? 1 : r[kV2] == v ? 2 : 3; }
 
-// The adjacency link of tetrahedron (f, side) to the face opposite f's vertex v.
-inline idx link_opposite(const Mesh& m, idx f, int side, idx v) {
-  const idx* r = m.rec(f);
-  return r[adjacent_slot(side, position(r, v))];
-}
-
 // Record of the face of tetrahedron (f, side) opposite vertex v of face f (the face made of f's
-// two other vertices and the tetrahedron's fourth vertex); kNone when there is none. In a
-// certified run the adjacency link answers (checked against the record it names); otherwise the
-// table does.
+// two other vertices and the tetrahedron's fourth vertex); kNone when there is none.
 inline idx opposite_face(Mesh& m, idx f, int side, idx v) {
   const idx* r = m.rec(f);
   const int k = position(r, v);
-  idx x = r[k == 1 ? kV2 : kV1], y = r[k == 3 ? kV2 : kV3], z = r[side];  // x < y
-  if (z < y) {
-    if (z < x)
-      i_swap(x, z), i_swap(y, z);
-    else
-      i_swap(y, z);
-  }
-  return find_sorted(m, r[adjacent_slot(side, k)], x, y, z);
+  return find_face(m, r[adjacent_slot(side, k)], r[k == 1 ? kV2 : kV1], r[k == 3 ? kV2 : kV3], r[side]);
 }
 
 // Sets the adjacency links of one tetrahedron: face[n] is the record of its face opposite its
 // vertex opp[n] (n = 0..3), each with its fourth vertex opp[n] already in field 4 or 5.
 inline void link_tet(Mesh& m, const idx (&face)[4], const idx (&opp)[4]) {
+  // The four corners in ascending order: a face's vertices are the other three in that order, and
+  // its link k names the face opposite its k-th vertex.
+  idx v[4] = {opp[0], opp[1], opp[2], opp[3]}, g[4] = {face[0], face[1], face[2], face[3]};
+  auto order = [&](int i, int j) {
+    if (v[i] > v[j]) i_swap(v[i], v[j]), i_swap(g[i], g[j]);
+  };
+  order(0, 1), order(2, 3), order(0, 2), order(1, 3), order(1, 2);
   for (int n = 0; n < 4; ++n) {
-    idx* r = m.rec(face[n]);
-    const int base = r[kApex1] == opp[n] ? adjacent_slot(kApex1, 1) : adjacent_slot(kApex2, 1);
-    for (int k = 0; k < 3; ++k) {
-      const idx v = r[kV1 + k];
-      r[base + k] = v == opp[0] ? face[0] : v == opp[1] ? face[1] : v == opp[2] ? face[2] : face[3];
-    }
+    idx* r = m.rec(g[n]);
+    idx* link = r + (r[kApex1] == v[n] ? adjacent_slot(kApex1, 1) : adjacent_slot(kApex2, 1));
+    link[0] = g[n == 0 ? 1 : 0];
+    link[1] = g[n <= 1 ? 2 : 1];
+    link[2] = g[n <= 2 ? 3 : 2];
   }
 }
 
@@ -201,9 +188,6 @@ Err availf(Mesh& m, idx& f);
 // it is interior, not queued yet and does not contain i.
 Err updatf(Mesh& m, idx a, idx b, idx c, idx d, idx e, idx i);
 
-// The same change for a face whose record f is already known.
-void replace_apex(Mesh& m, idx f, idx d, idx e, idx i);
-
 // Appends face f to the back of the test queue.
 inline void enqueue(Mesh& m, idx f) {
   m.fc(kLink, f) = kListEnd;
@@ -212,6 +196,16 @@ inline void enqueue(Mesh& m, idx f) {
   else
     m.fc(kLink, m.qback) = f;
   m.qback = f;
+}
+
+// The same change as updatf for a face whose record f is already known.
+inline void replace_apex(Mesh& m, idx f, idx d, idx e, idx i) {
+  idx* r = m.rec(f);
+  if (r[kApex1] == d)
+    r[kApex1] = e;
+  else
+    r[kApex2] = e;
+  if (r[kLink] == kUnlisted && r[kV3] != i && r[kApex2] > 0) enqueue(m, f);
 }
 
 // Returns face record f to the free records (shrinking the array when f is the last record).

@@ -204,8 +204,8 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
       const int side = m.side_of(f, e2);
       idx x = a, y = b, z = e;
       order3(x, y, z);
-      hint_a = m.adj(f, side, b == x ? 1 : b == y ? 2 : 3);  // (a, e, e'), opposite b
-      hint_b = m.adj(f, side, a == x ? 1 : a == y ? 2 : 3);  // (b, e, e'), opposite a
+      hint_a = m.adj(f, side, b == y ? 2 : b == x ? 1 : 3);  // (a, e, e'), opposite b
+      hint_b = m.adj(f, side, a == x ? 1 : 2);                // (b, e, e'), opposite a (a < b)
     }
     idx r;
     if ((err = availf(m, r))) return err;

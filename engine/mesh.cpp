@@ -33,6 +33,7 @@ Storage::Storage(idx max_points, idx htsize, idx bfmax, idx fcmax)
       fcmax_(fcmax),
       index_bits_(std::clamp(static_cast<int>(std::bit_width(static_cast<std::uint32_t>(fcmax))) - 2, 4, kMaxIndexBits)),
       vcl_(std::make_unique_for_overwrite<double[]>(3 * (static_cast<std::size_t>(max_points) + 1))),
+      verts_(std::make_unique_for_overwrite<double[]>(4 * (static_cast<std::size_t>(max_points) + 1))),
       vm_(std::make_unique_for_overwrite<idx[]>(static_cast<std::size_t>(max_points) + 1)),
       bf_(std::make_unique_for_overwrite<idx[]>(kBoundaryStride * (static_cast<std::size_t>(bfmax) + 1))),
       ht_(std::make_unique_for_overwrite<idx[]>(static_cast<std::size_t>(htsize))),
@@ -48,6 +49,7 @@ Mesh Storage::mesh(idx numpts) {
   m.fcmax = fcmax_;
   m.vcl = vcl_.get();
   m.vm = vm_.get();
+  m.verts = verts_.get();
   m.fcs = fc_.get();
   m.bfs = bf_.get();
   m.ht = ht_.get();

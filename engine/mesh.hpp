@@ -39,6 +39,9 @@ struct Mesh {
   // arrays (1-based; element 0 unused except in ht)
   const double* vcl = nullptr;  // x, y, z of input point k at vcl[3k], vcl[3k+1], vcl[3k+2]
   idx* vm = nullptr;            // internal vertex j -> input point vm[j]
+  // Internal vertex j's x, y, z and size max(|x|, |y|, |z|) at verts[4j .. 4j+3], filled by dtriw3
+  // once the vertex map is settled: what the walk and the flips read, without the map.
+  double* verts = nullptr;
   idx* fcs = nullptr;           // face record f at fcs[kFaceStride*f + field]
   idx* bfs = nullptr;           // boundary record j at bfs[kBoundaryStride*j + slot]
   idx* ht = nullptr;            // hash heads ht[0 .. htsize-1]
@@ -85,6 +88,9 @@ struct Mesh {
   int side_of(idx f, idx v) const { return fc(kApex1, f) == v ? kApex1 : kApex2; }
   // Coordinates of internal vertex j.
   const double* point(idx j) const { return vcl + 3 * vm[j]; }
+  // The same from verts (during dtriw3 and after it), and the vertex's size.
+  const double* vert(idx j) const { return verts + 4 * j; }
+  double vsize(idx j) const { return verts[4 * j + 3]; }
   // Sets the table size and the constant of the division-free remainder.
   void set_htsize(idx size) {
     htsize = size;
@@ -111,7 +117,7 @@ class Storage {
  private:
   idx max_points_, htsize_, bfmax_, fcmax_;
   int index_bits_;
-  std::unique_ptr<double[]> vcl_;
+  std::unique_ptr<double[]> vcl_, verts_;
   struct Release {
     void operator()(idx* p) const;
   };

@@ -28,12 +28,10 @@ struct Update {
   idx a, b, c, from, to;
 };
 
-// Where a certified run finds an outer face: the face of tetrahedron (f, side) opposite f's
-// vertex v.
+// Where a certified run finds an outer face: link k of tetrahedron (f, side).
 struct Near {
   idx f;
-  int side;
-  idx v;
+  int side, k;
 };
 
 // Records of the outer faces u[k]: through the adjacency links in a certified run, else from the
@@ -41,8 +39,9 @@ struct Near {
 template <int N>
 void find_outer(Mesh& m, const Update (&u)[N], const Near (&near)[N], idx (&f)[N]) {
   if (m.certified) {
-    for (int k = 0; k < N; ++k) f[k] = opposite_face(m, near[k].f, near[k].side, near[k].v);
-  } else {
+    for (int k = 0; k < N; ++k) f[k] = find_face(m, m.adj(near[k].f, near[k].side, near[k].k), u[k].a, u[k].b, u[k].c);
+  }
+  if (!m.certified) {
     idx keys[N][3];
     for (int k = 0; k < N; ++k) keys[k][0] = u[k].a, keys[k][1] = u[k].b, keys[k][2] = u[k].c;
     htsrc_many(m, keys, f);
@@ -71,8 +70,8 @@ Err update_all(Mesh& m, const Update (&u)[N], const idx (&f)[N], idx i) {
 Err flip23(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e, idx i) {
   const Update u[] = {{a, b, d, c, e}, {a, c, d, b, e}, {b, c, d, a, e},
                       {a, b, e, c, d}, {a, c, e, b, d}, {b, c, e, a, d}};
-  const Near near[] = {{f, kApex1, c}, {f, kApex1, b}, {f, kApex1, a},
-                       {f, kApex2, c}, {f, kApex2, b}, {f, kApex2, a}};
+  const Near near[] = {{f, kApex1, 3}, {f, kApex1, 2}, {f, kApex1, 1},
+                       {f, kApex2, 3}, {f, kApex2, 2}, {f, kApex2, 1}};
   idx o[6];  // abd, acd, bcd, abe, ace, bce
   find_outer(m, u, near, o);
   if (Err err = update_all(m, u, o, i)) return err;
@@ -97,12 +96,14 @@ Err flip23(Mesh& m, idx f, idx a, idx b, idx c, idx d, idx e, idx i) {
 // tetrahedra share edge a-b. d is in field 4 of f, e in field 5.
 Err flip32(Mesh& m, idx f, idx g, idx a, idx b, idx c, idx d, idx e, idx i) {
   const int ge = m.side_of(g, e);
+  const idx *rf = m.rec(f), *rg = m.rec(g);
+  const int fa = position(rf, a), fb = position(rf, b), ga = position(rg, a), gb = position(rg, b);
   const Update u[] = {{a, c, d, b, e}, {a, c, e, b, d}, {a, d, e, b, c},
                       {b, c, d, a, e}, {b, c, e, a, d}, {b, d, e, a, c}};
-  const Near near[] = {{f, kApex1, b}, {f, kApex2, b}, {g, ge, b}, {f, kApex1, a}, {f, kApex2, a}, {g, ge, a}};
+  const Near near[] = {{f, kApex1, fb}, {f, kApex2, fb}, {g, ge, gb}, {f, kApex1, fa}, {f, kApex2, fa}, {g, ge, ga}};
   idx o[6];  // acd, ace, ade, bcd, bce, bde
   find_outer(m, u, near, o);
-  const idx abe = link_opposite(m, f, kApex2, c);
+  const idx abe = m.adj(f, kApex2, 6 - fa - fb);
   if (Err err = update_all(m, u, o, i)) return err;
   reinsert(m, f, c, d, e, a, b);
   discard(m, g);
@@ -122,8 +123,9 @@ Err flip32(Mesh& m, idx f, idx g, idx a, idx b, idx c, idx d, idx e, idx i) {
 // the hull faces become ade (g1) and bde (g2), neighbours across d-e.
 Err flip22(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, idx i) {
   const int sd = m.side_of(f, d), se = m.side_of(f, e);
+  const int fa = position(m.rec(f), a), fb = position(m.rec(f), b);
   const Update u[] = {{a, c, d, b, e}, {a, c, e, b, d}, {b, c, d, a, e}, {b, c, e, a, d}};
-  const Near near[] = {{f, sd, b}, {f, se, b}, {f, sd, a}, {f, se, a}};
+  const Near near[] = {{f, sd, fb}, {f, se, fb}, {f, sd, fa}, {f, se, fa}};
   idx o[4];  // acd, ace, bcd, bce
   find_outer(m, u, near, o);
   if (Err err = update_all(m, u, o, i)) return err;
@@ -155,13 +157,16 @@ Err flip22(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, id
 // becomes dex, g1 (abd) becomes ade and g2 (abe) becomes bde.
 Err flip44(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, idx x, idx i) {
   const int sd = m.side_of(f, d), se = m.side_of(f, e), x1 = m.side_of(g1, x), x2 = m.side_of(g2, x);
+  const idx *rf = m.rec(f), *r1 = m.rec(g1), *r2 = m.rec(g2);
+  const int fa = position(rf, a), fb = position(rf, b), g1a = position(r1, a), g1b = position(r1, b),
+            g2a = position(r2, a), g2b = position(r2, b);
   const Update u[] = {{a, c, d, b, e}, {a, c, e, b, d}, {b, c, d, a, e}, {b, c, e, a, d},
                       {a, d, x, b, e}, {a, e, x, b, d}, {b, d, x, a, e}, {b, e, x, a, d}};
-  const Near near[] = {{f, sd, b}, {f, se, b}, {f, sd, a}, {f, se, a},
-                       {g1, x1, b}, {g2, x2, b}, {g1, x1, a}, {g2, x2, a}};
+  const Near near[] = {{f, sd, fb}, {f, se, fb}, {f, sd, fa}, {f, se, fa},
+                       {g1, x1, g1b}, {g2, x2, g2b}, {g1, x1, g1a}, {g2, x2, g2a}};
   idx o[8];  // acd, ace, bcd, bce, adx, aex, bdx, bex
   find_outer(m, u, near, o);
-  const idx abx = link_opposite(m, g1, x1, d);
+  const idx abx = m.adj(g1, x1, 6 - g1a - g1b);
   if (Err err = update_all(m, u, o, i)) return err;
   reinsert(m, f, c, d, e, a, b);
   idx k = find_face(m, abx, a, b, x);
@@ -208,13 +213,15 @@ Err swapes_with(idx i, Mesh& m, idx& lasttested) {
       if (m.qfront != kNone) __builtin_prefetch(m.rec(m.qfront));
     }
 
-    const double *pa = m.point(a), *pb = m.point(b), *pc = m.point(c), *pd = m.point(d), *pe = m.point(e);
+    const double *pa = m.vert(a), *pb = m.vert(b), *pc = m.vert(c), *pd = m.vert(d), *pe = m.vert(e);
     double centre[3], sqrad;
-    const int inside = Exact ? insphere_exact(pa, pb, pc, pd, pe) : ccsph(pa, pb, pc, pd, pe, centre, sqrad);
+    const int inside = Exact ? insphere_exact(pa, pb, pc, pd, pe)
+                             : ccsph_scaled(pa, pb, pc, pd, pe, amax(amax(pa[3], pb[3]), amax(pc[3], pd[3])), centre, sqrad);
     if (inside == kSphereFlat) return kDegenerateTet;
     if (inside <= kSphereOn) continue;
-    double bary[4], det = 0;
-    if ((Exact ? baryth_exact(pa, pb, pc, pd, pe, bary) : baryth(pa, pb, pc, pd, pe, bary, &det)) == kFlat)
+    double bary[4], det = 0, bound[2] = {0, 0};
+    if ((Exact ? baryth_exact(pa, pb, pc, pd, pe, bary)
+               : baryth_sized(pa, pb, pc, pd, pe, {pa[3], pb[3], pc[3], pd[3], pe[3]}, bary, &det, bound)) == kFlat)
       return kDegenerateTet;
     if (bary[3] > 0) return kOverlap;
     const int neg = 1 + (bary[0] < 0) + (bary[1] < 0) + (bary[2] < 0);
@@ -223,7 +230,7 @@ Err swapes_with(idx i, Mesh& m, idx& lasttested) {
     // A flip keeps the structure a proper tetrahedralisation when the signs it relies on are
     // exact; otherwise the run stops following the adjacency links.
     auto confirm = [&] {
-      if (!Exact && m.certified && !flip_certain(pa, pb, pc, pd, pe, bary, det)) decertify(m);
+      if (!Exact && m.certified && !flip_certain(pa, pb, pc, pd, pe, bary, det, bound)) decertify(m);
     };
     Err err = kOk;
     if (neg == 1 && zero == 0) {

@@ -18,6 +18,7 @@ idx edge_code(const Mesh& m, idx f, idx u, idx v) {
 template <bool Exact>
 Err walk_with(const double* p, Mesh& m, idx& locface, idx& locvert) {
   idx steps = 0;
+  const double sp = size(p);
   for (;;) {
     const idx* r = m.rec(locface);
     const idx q4 = r[locvert];
@@ -33,8 +34,9 @@ Err walk_with(const double* p, Mesh& m, idx& locface, idx& locvert) {
       for (int k = 1; k <= 3; ++k) __builtin_prefetch(m.rec(r[adjacent_slot(locvert, k)]));
     }
     double bary[4];
-    const double *p1 = m.point(q1), *p2 = m.point(q2), *p3 = m.point(q3), *p4 = m.point(q4);
-    if ((Exact ? baryth_exact(p1, p2, p3, p4, p, bary) : baryth(p1, p2, p3, p4, p, bary)) == kFlat)
+    const double *p1 = m.vert(q1), *p2 = m.vert(q2), *p3 = m.vert(q3), *p4 = m.vert(q4);
+    if ((Exact ? baryth_exact(p1, p2, p3, p4, p, bary)
+               : baryth_sized(p1, p2, p3, p4, p, {p1[3], p2[3], p3[3], p4[3], sp}, bary)) == kFlat)
       return kDegenerateTet;
     if (bary[0] > 0 && bary[1] > 0 && bary[2] > 0 && bary[3] > 0) return kOk;
 
@@ -44,9 +46,10 @@ Err walk_with(const double* p, Mesh& m, idx& locface, idx& locvert) {
       continue;
     }
     // Otherwise through the face opposite q1, q2 or q3 (made of the other two and q4).
-    const idx opp = bary[0] < 0 ? q1 : bary[1] < 0 ? q2 : bary[2] < 0 ? q3 : 0;
-    if (opp != 0) {
-      const idx g = opposite_face(m, locface, locvert, opp);
+    const int k = bary[0] < 0 ? 1 : bary[1] < 0 ? 2 : bary[2] < 0 ? 3 : 0;
+    if (k != 0) {
+      const idx opp = k == 1 ? q1 : k == 2 ? q2 : q3;
+      const idx g = find_face(m, m.adj(locface, locvert, k), k == 1 ? q2 : q1, k == 3 ? q2 : q3, q4);
       if (g == kNone) return kFaceMissing;
       locface = g;
       locvert = m.fc(kApex1, g) == opp ? kApex2 : kApex1;
