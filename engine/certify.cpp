@@ -22,6 +22,16 @@ bool location_certain(const Mesh& m, const double* p, idx locface, idx locvert) 
   const idx inside = locvert == kApex1 || locvert == kApex2 ? locvert : kApex1;
   const double *q1 = m.point(m.fc(kV1, locface)), *q2 = m.point(m.fc(kV2, locface)),
                *q3 = m.point(m.fc(kV3, locface)), *q4 = m.point(m.fc(inside, locface));
+  if (locvert != kLocInFace && (locvert == kLocOutside || locvert >= kApex1)) {
+    // Usually the floating-point values are clear of their rounding errors.
+    double bary[4], det = 0, err[2];
+    if (baryth_sized(q1, q2, q3, q4, p, {size(q1), size(q2), size(q3), size(q4), size(p)}, bary, &det, err) != kFlat &&
+        std::fabs(det) > err[0] && err[0] > kTinyBound && err[1] > kTinyBound) {
+      const bool clear = locvert == kLocOutside ? bary[3] < -err[1]
+                                                : bary[0] > err[0] && bary[1] > err[0] && bary[2] > err[0] && bary[3] > err[1];
+      if (clear) return true;
+    }
+  }
   const int o = orient_sign_known(q1, q2, q3, q4);
   if (o == 0 || o == kSignUnknown) return false;
   // Exact signs of the barycentric values, the tetrahedron's orientation removed.
