@@ -108,7 +108,6 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     call_hook(i);
     if (std::bit_width(m.stamp) > kMaxStampBits) decertify(m);
   }
-  if (m.certified) rebuild_table(m, true);
 
   idx nfree = 0;
   for (idx f = m.fcfree; f != kNone; f = -m.fc(kV1, f)) ++nfree;
@@ -128,9 +127,10 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
 // is repeated from the start with exact decisions, which cannot contradict each other; every set
 // that the first run triangulates keeps that run's result.
 Err dtriw3(Mesh& m, InsertHook hook, void* context) {
-  m.exact = false;
+  m.exact = m.certified = false;
   idx exchanged[2] = {0, 0};
   Err err = triangulate(m, hook, context, exchanged);
+  decertify(m);  // the table as the run left it, kept from now on
   if (err == kOk || err == kFaceArrayFull || err == kBoundaryArrayFull || err == kCollinear || err == kCoplanar ||
       err == kDuplicatePoint)
     return err;
@@ -140,7 +140,6 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
   m.exact = true;
   err = triangulate(m, hook, context, nullptr);
   m.exact = false;
-  m.certified = false;
   return err;
 }
 
