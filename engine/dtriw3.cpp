@@ -130,7 +130,11 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
   m.exact = m.certified = false;
   idx exchanged[2] = {0, 0};
   Err err = triangulate(m, hook, context, exchanged);
-  decertify(m);  // the table as the run left it, kept from now on
+  // The table as the run left it, kept from now on (unless the caller has no use for it).
+  if (m.table_on_return)
+    decertify(m);
+  else
+    m.certified = false;
   if (err == kOk || err == kFaceArrayFull || err == kBoundaryArrayFull || err == kCollinear || err == kCoplanar ||
       err == kDuplicatePoint)
     return err;

@@ -63,6 +63,9 @@ struct Mesh {
   // confirmed, the table is rebuilt and kept from then on, and lookups go through it.
   bool certified = false;
   bool adjacency = true;           // false: the table answers every lookup (tests compare both)
+  // false: the caller does not look at the table after dtriw3 (the program), which then leaves
+  // ht, field 6 and the lookup index as they are instead of rebuilding them.
+  bool table_on_return = true;
   std::uint64_t stamp = 0;         // insertions so far (while certified; kept below 2^32)
   std::uint64_t* order = nullptr;  // scratch of rebuild_table: 2 * (fcmax + 1) words
   // counters and list heads
