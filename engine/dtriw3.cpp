@@ -1,5 +1,8 @@
 #include "dtriw3.hpp"
 
+#include <bit>
+
+#include "certify.hpp"
 #include "face_table.hpp"
 #include "frstet.hpp"
 #include "insertion.hpp"
@@ -10,6 +13,10 @@
 namespace dv {
 
 namespace {
+
+// Insertion stamps are 32 bits: a run hands over to the table after 2^31 insertions (checked after
+// each point, which leaves room for far more insertions than one point can cause).
+constexpr int kMaxStampBits = 31;
 
 // Internal outcome of a run: the walk met a vertex that does not coincide with the point, i.e.
 // the tolerance band took a point near a thin tetrahedron for one of its corners.
@@ -28,11 +35,21 @@ idx coinciding_vertex(const Mesh& m, idx i, idx locface, idx locvert) {
 Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
   if (Err err = frstet(m.numpts, m.vcl, m.vm, m.exact, exchanged)) return err;
 
+  for (idx j = 1; j <= m.numpts; ++j) {
+    const double* p = m.point(j);
+    double* v = m.verts + 4 * j;
+    v[0] = p[0], v[1] = p[1], v[2] = p[2], v[3] = size(p);
+  }
+
   double midpt[3];
   for (int c = 0; c < 3; ++c)
     midpt[c] = (m.point(1)[c] + m.point(2)[c] + m.point(3)[c] + m.point(4)[c]) * 0.25;
 
   htclear(m);
+  // Lookups follow the adjacency links while every decision is confirmed exact (the robust run
+  // uses the table throughout).
+  m.certified = m.adjacency && !m.exact && first_tet_certain(m, midpt);
+  m.stamp = 0;
   m.bffree = m.fcfree = kNone;
   m.qfront = m.qback = kNone;
   m.numbf = 4;
@@ -49,12 +66,20 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     m.bf(2, f) = r[5];
     m.bf(3, f) = r[6];
   }
-  if (hook) hook(m, 4, context);
+  link_tet(m, {1, 2, 3, 4}, {4, 3, 2, 1});
+  // The hook sees the table as the insertions and deletions left it.
+  auto call_hook = [&](idx inserted) {
+    if (!hook) return;
+    if (m.certified) rebuild_table(m, false);
+    hook(m, inserted, context);
+  };
+  call_hook(4);
 
   idx locface = 4;
   for (idx i = 5; i <= m.numpts; ++i) {
     idx locvert = m.fc(kApex2, locface) == i - 1 ? kApex2 : kApex1;
     if (Err err = walkt3(m.point(i), m, locface, locvert)) return err;
+    if (m.certified && locvert >= 0 && !location_certain(m, m.point(i), locface, locvert)) decertify(m);
 
     Err err = kOk;
     if (m.exact && locvert >= 0 && coinciding_vertex(m, i, locface, locvert) != kNone) {
@@ -80,7 +105,8 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
     idx lasttested;
     if (Err e = swapes(i, m, lasttested)) return e;
     if (lasttested != kNone) locface = lasttested;
-    if (hook) hook(m, i, context);
+    call_hook(i);
+    if (std::bit_width(m.stamp) > kMaxStampBits) decertify(m);
   }
 
   idx nfree = 0;
@@ -101,9 +127,14 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
 // is repeated from the start with exact decisions, which cannot contradict each other; every set
 // that the first run triangulates keeps that run's result.
 Err dtriw3(Mesh& m, InsertHook hook, void* context) {
-  m.exact = false;
+  m.exact = m.certified = false;
   idx exchanged[2] = {0, 0};
   Err err = triangulate(m, hook, context, exchanged);
+  // The table as the run left it, kept from now on (unless the caller has no use for it).
+  if (m.table_on_return)
+    decertify(m);
+  else
+    m.certified = false;
   if (err == kOk || err == kFaceArrayFull || err == kBoundaryArrayFull || err == kCollinear || err == kCoplanar ||
       err == kDuplicatePoint)
     return err;

@@ -1,5 +1,8 @@
 #include "face_table.hpp"
 
+#include <bit>
+#include <utility>
+
 namespace dv {
 
 void htclear(Mesh& m) {
@@ -7,22 +10,63 @@ void htclear(Mesh& m) {
   for (idx k = 0; k < idx{1} << m.index_bits; ++k) m.index[k] = kNone;
 }
 
+void rebuild_table(Mesh& m, bool keep) {
+  // The live records sorted by insertion time: keys (stamp << 32 | record), sorted on the stamp
+  // bits, least significant digit first.
+  std::uint64_t* key = m.order;
+  std::uint64_t* tmp = m.order + m.fcmax + 1;
+  std::size_t n = 0;
+  for (idx f = 1; f <= m.numfc; ++f) {
+    idx* r = m.rec(f);
+    if (r[kV1] <= 0 || r[kV2] <= 0) {  // no face: in no chain
+      r[kChain] = r[kIndexNext] = kNone;
+      if (keep) r[kChainPrev] = r[kIndexPrev] = kUnlinked;
+      continue;
+    }
+    key[n++] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(r[kStamp])) << 32 | static_cast<std::uint32_t>(f);
+  }
+  constexpr int kDigit = 12;
+  constexpr std::uint64_t kMask = (1 << kDigit) - 1;
+  const int bits = std::bit_width(m.stamp);
+  for (int shift = 32; shift < 32 + bits; shift += kDigit) {
+    std::size_t count[(1 << kDigit) + 1] = {};
+    for (std::size_t k = 0; k < n; ++k) ++count[(key[k] >> shift & kMask) + 1];
+    for (int d = 1; d <= 1 << kDigit; ++d) count[d] += count[d - 1];
+    for (std::size_t k = 0; k < n; ++k) tmp[count[key[k] >> shift & kMask]++] = key[k];
+    std::swap(key, tmp);
+  }
+  // Pushed in that order, each chain holds its faces latest insertion first. The records are
+  // visited at random: each is fetched well ahead.
+  htclear(m);
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(m.rec(static_cast<idx>(key[k + kAhead])), 1);
+    const idx f = static_cast<idx>(key[k]);
+    if (keep)
+      chain_face<true>(m, f);
+    else
+      chain_face<false>(m, f);
+  }
+  if (keep) m.certified = false;
+}
+
 void htdel(Mesh& m, idx f) {
-  Mesh::Links& l = m.links[f];
-  if (l.chain == kUnlinked) return;
+  if (m.certified) return;  // the table is rebuilt from the live records when needed
   idx* r = m.rec(f);
+  const idx prev = r[kChainPrev], prev_index = r[kIndexPrev];
+  if (prev == kUnlinked) return;
   const idx next = r[kChain], next_index = r[kIndexNext];
-  if (l.chain == kNone)
+  if (prev == kNone)
     m.ht[face_hash(m, r[kV1], r[kV2], r[kV3])] = next;
   else
-    m.fc(kChain, l.chain) = next;
-  if (next != kNone) m.links[next].chain = l.chain;
-  if (l.index == kNone)
+    m.fc(kChain, prev) = next;
+  if (next != kNone) m.fc(kChainPrev, next) = prev;
+  if (prev_index == kNone)
     m.index[index_bucket(m, r[kV1], r[kV2], r[kV3])] = next_index;
   else
-    m.fc(kIndexNext, l.index) = next_index;
-  if (next_index != kNone) m.links[next_index].index = l.index;
-  l = {kUnlinked, kUnlinked};
+    m.fc(kIndexNext, prev_index) = next_index;
+  if (next_index != kNone) m.fc(kIndexPrev, next_index) = prev_index;
+  r[kChainPrev] = r[kIndexPrev] = kUnlinked;
 }
 
 Err availf(Mesh& m, idx& f) {
@@ -35,14 +79,6 @@ Err availf(Mesh& m, idx& f) {
     return kFaceArrayFull;
   }
   return kOk;
-}
-
-void replace_apex(Mesh& m, idx f, idx d, idx e, idx i) {
-  if (m.fc(kApex1, f) == d)
-    m.fc(kApex1, f) = e;
-  else
-    m.fc(kApex2, f) = e;
-  if (m.fc(kLink, f) == kUnlisted && m.fc(kV3, f) != i && m.fc(kApex2, f) > 0) enqueue(m, f);
 }
 
 Err updatf(Mesh& m, idx a, idx b, idx c, idx d, idx e, idx i) {

@@ -31,10 +31,14 @@ Err nwthin(idx i, idx locface, idx locvert, Mesh& m) {
   m.qfront = m.qback = kNone;
 
   // The four outer faces of (a, b, c, d) now bound the tetrahedra through i.
+  const idx abd = opposite_face(m, locface, locvert, c), acd = opposite_face(m, locface, locvert, b),
+            bcd = opposite_face(m, locface, locvert, a);
   replace_apex(m, locface, d, i, i);
-  if (Err err = updatf(m, a, b, d, c, i, i)) return err;
-  if (Err err = updatf(m, a, c, d, b, i, i)) return err;
-  if (Err err = updatf(m, b, c, d, a, i, i)) return err;
+  const idx outer[3][2] = {{abd, c}, {acd, b}, {bcd, a}};  // face, vertex it loses
+  for (const auto& [f, from] : outer) {
+    if (f == kNone) return kFaceMissing;
+    replace_apex(m, f, from, i, i);
+  }
 
   idx r[6];
   for (idx& f : r)
@@ -48,6 +52,12 @@ Err nwthin(idx i, idx locface, idx locvert, Mesh& m) {
   htins(m, r[4], b, d, i, a, c);
   htins(m, r[5], c, d, i, a, b);
   m.numtets += 3;
+  if (m.certified) {
+    link_tet(m, {locface, r[0], r[1], r[3]}, {i, c, b, a});
+    link_tet(m, {abd, r[0], r[2], r[4]}, {i, d, b, a});
+    link_tet(m, {acd, r[1], r[2], r[5]}, {i, d, c, a});
+    link_tet(m, {bcd, r[3], r[4], r[5]}, {i, d, c, b});
+  }
   return kOk;
 }
 
@@ -58,16 +68,24 @@ Err nwthfc(idx i, idx locface, Mesh& m) {
   m.qfront = m.qback = kNone;
 
   // Tetrahedron (a, b, c, d) -> (a, b, d, i), (b, c, d, i), (c, a, d, i); the new faces
-  // (x, d, i) lie between (x, y, d, i) and (x, z, d, i).
+  // (x, d, i) lie between (x, y, d, i) and (x, z, d, i). Per apex: the outer faces (a, b, d),
+  // (b, c, d), (c, a, d) and the new faces (a, d, i), (b, d, i), (c, d, i).
   const idx edges[3][3] = {{a, b, c}, {b, c, a}, {c, a, b}};
-  for (const idx d : {s, t}) {
+  idx outer[2][3] = {}, inner[2][3] = {};
+  const idx apexes[2] = {s, t};
+  for (int n = 0; n < 2 && apexes[n] > 0; ++n)
+    for (int e = 0; e < 3; ++e) outer[n][e] = opposite_face(m, F, kApex1 + n, edges[e][2]);
+  for (int n = 0; n < 2; ++n) {
+    const idx d = apexes[n];
     if (d <= 0) break;  // hull face: no second tetrahedron
     m.numtets += 2;
-    for (const auto& [x, y, z] : edges) {
-      idx r;
+    for (int e = 0; e < 3; ++e) {
+      const auto& [x, y, z] = edges[e];
+      idx& r = inner[n][e];
       if (Err err = availf(m, r)) return err;
       htins(m, r, x, d, i, y, z);
-      if (Err err = updatf(m, x, y, d, z, i, i)) return err;
+      if (outer[n][e] == kNone) return kFaceMissing;
+      replace_apex(m, outer[n][e], z, i, i);
     }
   }
 
@@ -78,6 +96,14 @@ Err nwthfc(idx i, idx locface, Mesh& m) {
   htins(m, F, a, b, i, s, t);
   htins(m, r1, a, c, i, s, t);
   htins(m, r2, b, c, i, s, t);
+  if (m.certified) {
+    for (int n = 0; n < 2 && apexes[n] > 0; ++n) {
+      const idx d = apexes[n], ra = inner[n][0], rb = inner[n][1], rc = inner[n][2];
+      link_tet(m, {F, ra, rb, outer[n][0]}, {d, b, a, i});
+      link_tet(m, {r2, rb, rc, outer[n][1]}, {d, c, b, i});
+      link_tet(m, {r1, ra, rc, outer[n][2]}, {d, c, a, i});
+    }
+  }
   if (t > 0) return kOk;
 
   // Hull face (a, b, c) -> hull faces F = (a, b, i), r1 = (a, c, i), r2 = (b, c, i).
@@ -117,16 +143,19 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
     list(++k) = f;
     return true;
   };
-  // Rotates from locface through its tetrahedron with apex `apex` until the edge is closed
-  // (true) or a hull face ends it (false).
-  auto rotate = [&](idx apex, Err& err) -> bool {
-    idx prev = c;
+  // Rotates from locface through its tetrahedron on `side` until the edge is closed (true) or a
+  // hull face ends it (false). Tetrahedron (cur, side) holds a, b, prev and apex; the next face is
+  // its face (a, b, apex), opposite prev.
+  auto rotate = [&](int side, Err& err) -> bool {
+    idx prev = c, cur = locface, apex = m.fc(side, locface);
     while (apex != c) {
-      const idx g = htsrc(m, a, b, apex);
+      const idx g = opposite_face(m, cur, side, prev);
       if (g == kNone) return err = kFaceMissing, false;
       if (!add(g)) return err = kFaceArrayFull, false;
       if (m.hull(g)) return false;
       const idx next = m.fc(kApex1, g) == prev ? m.fc(kApex2, g) : m.fc(kApex1, g);
+      cur = g;
+      side = m.side_of(g, next);
       prev = apex;
       apex = next;
     }
@@ -134,13 +163,19 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
   };
   if (!add(locface)) return kFaceArrayFull;
   Err err = kOk;
-  const bool closed = rotate(m.fc(kApex1, locface), err);
+  const bool closed = rotate(kApex1, err);
   if (err) return err;
   if (!closed && !m.hull(locface)) {
     for (idx lo = 1, hi = k; lo < hi; ++lo, --hi) i_swap(list(lo), list(hi));
-    rotate(m.fc(kApex2, locface), err);
+    rotate(kApex2, err);
     if (err) return err;
   }
+  // A certified run keeps the faces of the list to find the outer faces through their links
+  // below; an edge with more faces around it than that hands the lookups over to the table.
+  constexpr idx kKept = 64;
+  idx kept[kKept + 1];
+  if (k > kKept) decertify(m);
+  for (idx p = 1; p <= k && m.certified; ++p) kept[p] = list(p);
 
   // 2-3. Face (a, b, e) -> (a, e, i) in its own record and (b, e, i) in record base + m; both
   // keep the pair of fourth vertices.
@@ -159,13 +194,32 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
   // 4. Tetrahedron (a, b, e, e') -> (a, e, e', i) and (b, e, e', i), separated by (e, e', i).
   const idx ntets = closed ? k : k - 1;
   for (idx p = 1; p <= ntets; ++p) {
-    const idx e = third_vertex(m, base + p, b, i);
-    const idx e2 = third_vertex(m, base + (p == k ? 1 : p + 1), b, i);
+    const idx next = base + (p == k ? 1 : p + 1);
+    const idx e = third_vertex(m, base + p, b, i), e2 = third_vertex(m, next, b, i);
+    // In a certified run the old tetrahedron (a, b, e, e') is still linked from the record that
+    // held (a, b, e), on its side with apex e' (positions as in (a, b, e)).
+    idx hint_a = kNone, hint_b = kNone;
+    if (m.certified) {
+      const idx f = kept[p];
+      const int side = m.side_of(f, e2);
+      idx x = a, y = b, z = e;
+      order3(x, y, z);
+      hint_a = m.adj(f, side, b == y ? 2 : b == x ? 1 : 3);  // (a, e, e'), opposite b
+      hint_b = m.adj(f, side, a == x ? 1 : 2);                // (b, e, e'), opposite a (a < b)
+    }
     idx r;
     if ((err = availf(m, r))) return err;
     htins(m, r, e, e2, i, a, b);
-    if ((err = updatf(m, a, e, e2, b, i, i))) return err;
-    if ((err = updatf(m, b, e, e2, a, i, i))) return err;
+    const idx outer_a = find_face(m, hint_a, a, e, e2);
+    if (outer_a == kNone) return kFaceMissing;
+    replace_apex(m, outer_a, b, i, i);
+    const idx outer_b = find_face(m, hint_b, b, e, e2);
+    if (outer_b == kNone) return kFaceMissing;
+    replace_apex(m, outer_b, a, i, i);
+    if (m.certified) {
+      link_tet(m, {kept[p], kept[p == k ? 1 : p + 1], r, outer_a}, {e2, e, a, i});
+      link_tet(m, {base + p, next, r, outer_b}, {e2, e, b, i});
+    }
   }
   if (closed) return kOk;
 

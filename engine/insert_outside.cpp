@@ -1,4 +1,5 @@
 // Insertion of a point outside the hull: the visible hull faces and the cone of new tetrahedra.
+#include "certify.hpp"
 #include "face_table.hpp"
 #include "insertion.hpp"
 #include "predicates.hpp"
@@ -27,6 +28,7 @@ void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx&
     // the rounded centroid of a thin first tetrahedron need not be.
     const double *a = m.point(m.fc(kV1, f)), *b = m.point(m.fc(kV2, f)), *c = m.point(m.fc(kV3, f));
     const int side = m.exact ? opside_exact(a, b, c, m.point(m.fc(kApex1, f)), p) : opside(a, b, c, midpt, p);
+    if (m.certified && !side_certain(a, b, c, midpt, p, side)) decertify(m);
     if (side == kDInPlane) {
       // Undecided: stop with the visible faces found so far. The faces still on the stack are
       // put back out of every list, like the hidden ones, so that none of them is taken for a
@@ -75,6 +77,10 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
       if (visible && m.fc(kApex2, n) == i) continue;  // already joined to i
       idx r;
       if (Err err = availf(m, r)) return err;
+      // The new face is a face of the tetrahedron (f, i), opposite f's vertex opp; the
+      // link is kept in f's field-5 side, which that tetrahedron now occupies (likewise for a
+      // visible neighbour, whose tetrahedron with i is made later).
+      m.adj(f, kApex2, k) = r;
       if (!visible) {
         idx jn;
         if (Err err = take_boundary(m, jn)) return err;
@@ -83,13 +89,20 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
         m.bf(3, jn) = n;
         if (hullface == kNone) hullface = r;
       } else {
-        htins(m, r, x, y, i, opp, m.fc(boundary_slot(m, n, f), n));
+        const int kn = boundary_slot(m, n, f);
+        htins(m, r, x, y, i, opp, m.fc(kn, n));
+        m.adj(n, kApex2, kn) = r;
       }
     }
     release_boundary(m, j);
   }
   // 2. The visible faces are the test queue.
   m.qback = last;
+  if (m.certified) {
+    for (idx f = m.qfront; f != kNone; f = m.fc(kLink, f))
+      link_tet(m, {f, m.adj(f, kApex2, 1), m.adj(f, kApex2, 2), m.adj(f, kApex2, 3)},
+               {i, m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f)});
+  }
 
   // 3. Link the ring of new hull faces around the visible region. From hull face h = (u, w, i)
   // the next one across edge (u, i) is found by rotating around that edge through the
@@ -102,13 +115,18 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
     const idx u = m.fc(via, h);
     idx prev = m.fc(via == kV1 ? kV2 : kV1, h);
     idx x = m.fc(kApex1, h);
-    idx g;
+    // Tetrahedron (cur, side) holds u, i, prev and x; the next face around the edge is its face
+    // (u, x, i), opposite prev.
+    idx cur = h, g;
+    int side = kApex1;
     for (idx turn = 0;; ++turn) {
       if (turn > m.numtets) return kFaceMissing;
-      g = htsrc(m, u, x, i);
+      g = opposite_face(m, cur, side, prev);
       if (g == kNone) return kFaceMissing;
       if (m.hull(g)) break;
       const idx next = m.fc(kApex1, g) == prev ? m.fc(kApex2, g) : m.fc(kApex1, g);
+      cur = g;
+      side = m.side_of(g, next);
       prev = x;
       x = next;
     }

@@ -57,33 +57,59 @@ inline bool coincide(const double* p, const double* q) {
   return same_coordinate(p[0], q[0]) && same_coordinate(p[1], q[1]) && same_coordinate(p[2], q[2]);
 }
 
+// Bound on the rounding error of a triple product u . (v x w) evaluated in floating point from
+// rounded coordinate differences whose components are at most mx, my, mz in magnitude: the
+// orientation bound (7 + 56 eps) eps times the permanent, which is at most 6 mx my mz, with room
+// for the rounding of this product itself.
+inline double triple_error(double mx, double my, double mz) { return 48.0 * 0x1p-53 * (mx * my * mz); }
+
+// The sizes |p| of the five points of a test (see size()).
+struct Sizes {
+  double a, b, c, d, e;
+};
+
 // Unnormalised barycentric coordinates of e in tetrahedron (a, b, c, d): bary[k] is the
 // determinant of the tetrahedron with its k-th vertex replaced by e, with the sign of the
 // tetrahedron's own determinant removed, so all four are >= 0 exactly when e is in the closed
 // tetrahedron. Values within the band of their own sub-tetrahedron are set to exactly 0.0.
-// Returns kFlat (bary untouched) for a degenerate tetrahedron, else 0.
-inline int baryth(const double* a, const double* b, const double* c, const double* d, const double* e,
-                  double bary[4]) {
-  const double sa = size(a), sb = size(b), sc = size(c), sd = size(d), se = size(e);
+// Returns kFlat (bary untouched) for a degenerate tetrahedron, else 0. s holds the points' sizes.
+// det, when given, receives the tetrahedron's own determinant; err, when given, bounds on the
+// rounding errors of that determinant and bary[0..2] (err[0]) and of bary[3] (err[1]).
+[[gnu::always_inline]] inline int baryth_sized(const double* a, const double* b, const double* c, const double* d, const double* e,
+                        const Sizes& s, double bary[4], double* det_out = nullptr, double* err = nullptr) {
   const Vec da = sub(a, d), db = sub(b, d), dc = sub(c, d);
   const Vec dbc = cross(db, dc);
   const double det = dot(da, dbc);
-  if (std::fabs(det) <= kFlatBound * amax(amax(sa, sb), amax(sc, sd))) return kFlat;
+  if (std::fabs(det) <= kFlatBound * amax(amax(s.a, s.b), amax(s.c, s.d))) return kFlat;
+  if (det_out) *det_out = det;
   const Vec de = sub(e, d);
   const Vec dade = cross(da, de);
+  const Vec ea = sub(a, e), eb = sub(b, e), ec = sub(c, e);
   bary[0] = dot(de, dbc);
   bary[1] = dot(dade, dc);
   bary[2] = -dot(dade, db);
-  bary[3] = dot(sub(a, e), cross(sub(b, e), sub(c, e)));
+  bary[3] = dot(ea, cross(eb, ec));
+  if (err) {
+    using std::fabs;
+    auto m3 = [](double u, double v, double w) { return amax(amax(fabs(u), fabs(v)), fabs(w)); };
+    err[0] = triple_error(amax(m3(da.x, db.x, dc.x), fabs(de.x)), amax(m3(da.y, db.y, dc.y), fabs(de.y)),
+                          amax(m3(da.z, db.z, dc.z), fabs(de.z)));
+    err[1] = triple_error(m3(ea.x, eb.x, ec.x), m3(ea.y, eb.y, ec.y), m3(ea.z, eb.z, ec.z));
+  }
   if (det < 0) {
     for (int k = 0; k < 4; ++k) bary[k] = -bary[k];
   }
-  const double sde = amax(sd, se);
-  if (std::fabs(bary[0]) <= kZeroBound * amax(amax(sb, sc), sde)) bary[0] = 0.0;
-  if (std::fabs(bary[1]) <= kZeroBound * amax(amax(sa, sc), sde)) bary[1] = 0.0;
-  if (std::fabs(bary[2]) <= kZeroBound * amax(amax(sa, sb), sde)) bary[2] = 0.0;
-  if (std::fabs(bary[3]) <= kZeroBound * amax(amax(sa, sb), amax(sc, se))) bary[3] = 0.0;
+  const double sde = amax(s.d, s.e);
+  if (std::fabs(bary[0]) <= kZeroBound * amax(amax(s.b, s.c), sde)) bary[0] = 0.0;
+  if (std::fabs(bary[1]) <= kZeroBound * amax(amax(s.a, s.c), sde)) bary[1] = 0.0;
+  if (std::fabs(bary[2]) <= kZeroBound * amax(amax(s.a, s.b), sde)) bary[2] = 0.0;
+  if (std::fabs(bary[3]) <= kZeroBound * amax(amax(s.a, s.b), amax(s.c, s.e))) bary[3] = 0.0;
   return 0;
+}
+
+inline int baryth(const double* a, const double* b, const double* c, const double* d, const double* e,
+                  double bary[4], double* det_out = nullptr) {
+  return baryth_sized(a, b, c, d, e, {size(a), size(b), size(c), size(d), size(e)}, bary, det_out);
 }
 
 // Sides of the plane through a, b, c: kOpposite / kSameSide for d and e, kEInPlane when e lies in
@@ -101,13 +127,13 @@ inline int opside(const double* a, const double* b, const double* c, const doubl
 // Circumsphere (centre, squared radius) of tetrahedron (a, b, c, d) and where e lies with respect
 // to it: kSphereOutside, kSphereInside, kSphereOn (within the band), or kSphereFlat (sqrad = -1,
 // centre untouched) for a degenerate tetrahedron.
-inline int ccsph(const double* a, const double* b, const double* c, const double* d, const double* e,
-                 double centre[3], double& sqrad) {
+// (`scale` is the largest size of a, b, c and d.)
+inline int ccsph_scaled(const double* a, const double* b, const double* c, const double* d, const double* e,
+                        double scale, double centre[3], double& sqrad) {
   const Vec da = sub(a, d), db = sub(b, d), dc = sub(c, d);
   const double ra = dot(da, da) / 2, rb = dot(db, db) / 2, rc = dot(dc, dc) / 2;
   const Vec cbc = cross(db, dc), cca = cross(dc, da), cab = cross(da, db);
   const double det = dot(da, cbc);
-  const double scale = amax(amax(size(a), size(b)), amax(size(c), size(d)));
   if (std::fabs(det) <= kFlatBound * scale) {
     sqrad = -1.0;
     return kSphereFlat;
@@ -126,6 +152,11 @@ inline int ccsph(const double* a, const double* b, const double* c, const double
   return kSphereOn;
 }
 
+inline int ccsph(const double* a, const double* b, const double* c, const double* d, const double* e,
+                 double centre[3], double& sqrad) {
+  return ccsph_scaled(a, b, c, d, e, amax(amax(size(a), size(b)), amax(size(c), size(d))), centre, sqrad);
+}
+
 // Exact tests, for the robust second run of the driver (used only after the tests above have led
 // a run into an inconsistency). Each sign comes from floating point when its error bound allows,
 // else from exact arithmetic; there is no tolerance band: only exact degeneracy counts.
@@ -135,9 +166,12 @@ inline int ccsph(const double* a, const double* b, const double* c, const double
 inline constexpr double kEps = 0x1p-53;
 inline constexpr double kOrientError = (7.0 + 56.0 * kEps) * kEps;
 inline constexpr double kSphereError = (16.0 + 224.0 * kEps) * kEps;
+// Below this an error bound is not trusted (the products may have lost precision to underflow):
+// the exact evaluation decides.
+inline constexpr double kTinyBound = 0x1p-900;
 
-// Sign of (a - d) . ((b - d) x (c - d)): 1, -1, or 0 for four coplanar points.
-inline int orient_sign(const double* a, const double* b, const double* c, const double* d) {
+// (a - d) . ((b - d) x (c - d)) in floating point, and a bound on its rounding error.
+inline double orient_value(const double* a, const double* b, const double* c, const double* d, double& bound) {
   using std::fabs;
   const double adx = a[0] - d[0], ady = a[1] - d[1], adz = a[2] - d[2];
   const double bdx = b[0] - d[0], bdy = b[1] - d[1], bdz = b[2] - d[2];
@@ -147,12 +181,32 @@ inline int orient_sign(const double* a, const double* b, const double* c, const 
   const double det = adx * (bdycdz - bdzcdy) + ady * (bdzcdx - bdxcdz) + adz * (bdxcdy - bdycdx);
   const double perm = fabs(adx) * (fabs(bdycdz) + fabs(bdzcdy)) + fabs(ady) * (fabs(bdzcdx) + fabs(bdxcdz)) +
                       fabs(adz) * (fabs(bdxcdy) + fabs(bdycdx));
-  const double bound = kOrientError * perm;
+  bound = kOrientError * perm;
+  return det;
+}
+
+// Sign of (a - d) . ((b - d) x (c - d)): 1, -1, or 0 for four coplanar points.
+inline int orient_sign(const double* a, const double* b, const double* c, const double* d) {
+  double bound;
+  const double det = orient_value(a, b, c, d, bound);
   if (det > bound) return 1;
   if (det < -bound) return -1;
   const int s = exact_orient(a, b, c, d);
   if (s != kSignUnknown) return s;
   return det > 0 ? 1 : det < 0 ? -1 : 0;
+}
+
+// The same sign, or kSignUnknown when the floating-point value cannot be trusted (too close to
+// zero, or so small that underflow may have eaten its precision) and the exact evaluation is out
+// of range.
+inline int orient_sign_known(const double* a, const double* b, const double* c, const double* d) {
+  double bound;
+  const double det = orient_value(a, b, c, d, bound);
+  if (bound > kTinyBound) {
+    if (det > bound) return 1;
+    if (det < -bound) return -1;
+  }
+  return exact_orient(a, b, c, d);
 }
 
 // Sign of the sphere determinant: positive when e lies inside the sphere through a, b, c, d and

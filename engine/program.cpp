@@ -105,6 +105,7 @@ void run_dorvane() {
       result.put(kInvalidLine);
     } else {
       Mesh m = storage.mesh(numpts);
+      m.table_on_return = false;  // only the face records are written out
       for (idx j = 1; j <= numpts; ++j) m.vm[j] = j;
       if (const Err err = dtriw3(m)) {
         char line[kErrorLineMax];

@@ -71,15 +71,22 @@ std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity) {
       ++hull;
       tet_sides += 1;
     }
-    // Each tetrahedron on the face is closed by three more faces that have the right apex.
+    // Each tetrahedron on the face is closed by three more faces that have the right apex; in a
+    // certified run the adjacency links name them.
     for (const idx apex : {d, e}) {
       if (apex <= 0) continue;
-      const idx sides[3][4] = {{a, b, apex, c}, {a, c, apex, b}, {b, c, apex, a}};
-      for (const auto& s : sides) {
+      const int side = apex == d ? kApex1 : kApex2;
+      const idx sides[3][4] = {{b, c, apex, a}, {a, c, apex, b}, {a, b, apex, c}};  // opposite a, b, c
+      for (int k = 0; k < 3; ++k) {
+        const idx* s = sides[k];
         const idx g = htsrc(m, s[0], s[1], s[2]);
         if (g == kNone) return face_name(m, f) + ": a face of its tetrahedron is missing";
         if (m.fc(kApex1, g) != s[3] && m.fc(kApex2, g) != s[3])
           return face_name(m, f) + ": tetrahedron not closed by " + face_name(m, g);
+        if (m.certified && m.adj(f, side, k + 1) != g)
+          return face_name(m, f) + ": link " + std::to_string(k + 1) + " of the tetrahedron with apex " +
+                 std::to_string(apex) + " names record " + std::to_string(m.adj(f, side, k + 1)) + ", not " +
+                 face_name(m, g);
       }
     }
   }
@@ -98,21 +105,23 @@ std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity) {
     }
   }
   if (chained != live) return "hash chains hold " + std::to_string(chained) + " records, not " + std::to_string(live);
-  // So does the lookup index, with each record's predecessor links naming its place in both.
+  // So does the lookup index, with each record's predecessor links naming its place in both (kept
+  // only once the run is no longer certified).
   idx indexed = 0;
   for (idx k = 0; k < idx{1} << m.index_bits; ++k) {
     idx prev = kNone;
     for (idx f = m.index[k], n = 0; f != kNone; prev = f, f = m.fc(kIndexNext, f), ++n) {
       if (f < 1 || f > m.numfc || free_face[f] || n > live) return "broken index chain " + std::to_string(k);
       if (index_bucket(m, m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f)) != k) return face_name(m, f) + ": in the wrong index chain";
-      if (m.links[f].index != prev) return face_name(m, f) + ": wrong predecessor in its index chain";
+      if (!m.certified && m.fc(kIndexPrev, f) != prev)
+        return face_name(m, f) + ": wrong predecessor in its index chain";
       ++indexed;
     }
   }
   if (indexed != live) return "the index holds " + std::to_string(indexed) + " records, not " + std::to_string(live);
-  for (idx k = 0; k < m.htsize; ++k)
+  for (idx k = 0; k < m.htsize && !m.certified; ++k)
     for (idx f = m.ht[k], prev = kNone; f != kNone; prev = f, f = m.fc(kChain, f))
-      if (m.links[f].chain != prev) return face_name(m, f) + ": wrong predecessor in its hash chain";
+      if (m.fc(kChainPrev, f) != prev) return face_name(m, f) + ": wrong predecessor in its hash chain";
 
   // Boundary links: across the edge opposite its k-th vertex, a hull face names the hull face that
   // shares that edge, and that face names it back.

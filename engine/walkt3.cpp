@@ -16,19 +16,27 @@ idx edge_code(const Mesh& m, idx f, idx u, idx v) {
 
 // The walk, once with the tolerance-band test and once with the exact one (robust run).
 template <bool Exact>
-Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
+Err walk_with(const double* p, Mesh& m, idx& locface, idx& locvert) {
   idx steps = 0;
+  const double sp = size(p);
   for (;;) {
-    const idx q4 = m.fc(locvert, locface);
+    const idx* r = m.rec(locface);
+    const idx q4 = r[locvert];
     if (q4 <= 0) {  // no tetrahedron on this side: p lies beyond this hull face
       locvert = kLocOutside;
       return kOk;
     }
     if (++steps > m.numtets) return kWalkLost;
-    const idx q1 = m.fc(kV1, locface), q2 = m.fc(kV2, locface), q3 = m.fc(kV3, locface);
+    const idx q1 = r[kV1], q2 = r[kV2], q3 = r[kV3];
+    if (m.certified) {
+      // The next face is one of the three linked ones: start loading them while the
+      // coordinates are computed.
+      for (int k = 1; k <= 3; ++k) __builtin_prefetch(m.rec(r[adjacent_slot(locvert, k)]));
+    }
     double bary[4];
-    const double *p1 = m.point(q1), *p2 = m.point(q2), *p3 = m.point(q3), *p4 = m.point(q4);
-    if ((Exact ? baryth_exact(p1, p2, p3, p4, p, bary) : baryth(p1, p2, p3, p4, p, bary)) == kFlat)
+    const double *p1 = m.vert(q1), *p2 = m.vert(q2), *p3 = m.vert(q3), *p4 = m.vert(q4);
+    if ((Exact ? baryth_exact(p1, p2, p3, p4, p, bary)
+               : baryth_sized(p1, p2, p3, p4, p, {p1[3], p2[3], p3[3], p4[3], sp}, bary)) == kFlat)
       return kDegenerateTet;
     if (bary[0] > 0 && bary[1] > 0 && bary[2] > 0 && bary[3] > 0) return kOk;
 
@@ -37,16 +45,11 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
       locvert = 9 - locvert;
       continue;
     }
-    idx opp = 0, u = 0, v = 0;  // crossed face (u, v, q4), opposite vertex opp
-    if (bary[0] < 0) {
-      opp = q1, u = q2, v = q3;
-    } else if (bary[1] < 0) {
-      opp = q2, u = q1, v = q3;
-    } else if (bary[2] < 0) {
-      opp = q3, u = q1, v = q2;
-    }
-    if (opp != 0) {
-      const idx g = htsrc(m, u, v, q4);
+    // Otherwise through the face opposite q1, q2 or q3 (made of the other two and q4).
+    const int k = bary[0] < 0 ? 1 : bary[1] < 0 ? 2 : bary[2] < 0 ? 3 : 0;
+    if (k != 0) {
+      const idx opp = k == 1 ? q1 : k == 2 ? q2 : q3;
+      const idx g = find_face(m, m.adj(locface, locvert, k), k == 1 ? q2 : q1, k == 3 ? q2 : q3, q4);
       if (g == kNone) return kFaceMissing;
       locface = g;
       locvert = m.fc(kApex1, g) == opp ? kApex2 : kApex1;
@@ -58,7 +61,7 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
     const int zeros = z1 + z2 + z3 + z4;
     if (zeros == 1) {  // interior of the face opposite the zero coordinate
       if (!z4) {
-        const idx g = z1 ? htsrc(m, q2, q3, q4) : z2 ? htsrc(m, q1, q3, q4) : htsrc(m, q1, q2, q4);
+        const idx g = opposite_face(m, locface, locvert, z1 ? q1 : z2 ? q2 : q3);
         if (g == kNone) return kFaceMissing;
         locface = g;
       }
@@ -72,11 +75,11 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
       }
       idx g, u2;
       if (z1 && z2) {
-        g = htsrc(m, q1, q3, q4), u2 = q3;
+        g = opposite_face(m, locface, locvert, q2), u2 = q3;  // (q1, q3, q4)
       } else if (z2 && z3) {
-        g = htsrc(m, q1, q2, q4), u2 = q1;
+        g = opposite_face(m, locface, locvert, q3), u2 = q1;  // (q1, q2, q4)
       } else {
-        g = htsrc(m, q1, q2, q4), u2 = q2;
+        g = opposite_face(m, locface, locvert, q3), u2 = q2;
       }
       if (g == kNone) return kFaceMissing;
       locface = g;
@@ -91,7 +94,7 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
       } else if (!z3) {
         locvert = -3;
       } else {
-        const idx g = htsrc(m, q1, q2, q4);
+        const idx g = opposite_face(m, locface, locvert, q3);  // (q1, q2, q4)
         if (g == kNone) return kFaceMissing;
         locface = g;
         locvert = -vertex_position(m, g, q4);
@@ -104,7 +107,7 @@ Err walk_with(const double* p, const Mesh& m, idx& locface, idx& locvert) {
 
 }  // namespace
 
-Err walkt3(const double* p, const Mesh& m, idx& locface, idx& locvert) {
+Err walkt3(const double* p, Mesh& m, idx& locface, idx& locvert) {
   return m.exact ? walk_with<true>(p, m, locface, locvert) : walk_with<false>(p, m, locface, locvert);
 }
 
