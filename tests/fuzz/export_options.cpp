@@ -1,0 +1,62 @@
+// The options of `dorvane-rori export`: one argument a line. Options that the parser accepts
+// become the user's actions in the windows; those actions must all be followed without a script
+// error, and must leave exactly the settings that were asked for.
+#include <cstdlib>
+
+#include "addin_runner.h"
+#include "export_script.h"
+
+namespace {
+
+void Expect(bool ok, const std::string& what) {
+  if (!ok) dvfuzz::Fail("accepted export options were not applied: " + what);
+}
+
+// The settings the run left must be the ones asked for.
+void ExpectSettings(const host::ExportRequest& r) {
+  if (r.scale) Expect(dv::AutoScale == *r.scale, "--scale " + *r.scale + " gave " + dv::AutoScale);
+  if (r.size) Expect(dv::PDSize == *r.size, "--size " + *r.size + " gave " + dv::PDSize);
+  if (r.displacement)
+    Expect(dv::TxtInsert == *r.displacement, "--displacement " + *r.displacement + " gave " + dv::TxtInsert);
+  if (r.decimals) Expect(dv::NumDecimals == *r.decimals, "--decimals gave " + std::to_string(dv::NumDecimals));
+  if (r.connect) Expect(dv::Connect == *r.connect, "--connect/--no-connect");
+  if (r.layers) Expect(dv::AddNewLayer == *r.layers, "--layers/--no-layers");
+  if (r.style)
+    Expect(dv::PDMode == *r.style % 5 && dv::PDSurround == *r.style / 5, "--style " + std::to_string(*r.style));
+  if (r.tin)
+    Expect(dv::Delaunay == (*r.tin == "all" ? "100" : *r.tin == "boundary" ? "010" : "001"), "--tin " + *r.tin);
+  if (r.color) {
+    const long rgb = std::strtol(r.color->c_str(), nullptr, 16);
+    Expect(dv::LayerColor == ((rgb >> 16) & 0xFF) + 256 * ((rgb >> 8) & 0xFF) + 65536 * (rgb & 0xFF),
+           "--color " + *r.color);
+  }
+  if (r.labels) {
+    std::string flags, error;
+    host::LabelFlags(*r.labels, flags, error);
+    Expect(dv::TxtOption == flags, "--labels " + *r.labels + " gave " + dv::TxtOption);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args;
+  std::istringstream in{std::string(dvfuzz::AsText(data, size))};
+  for (std::string a; std::getline(in, a);) args.push_back(a);
+  host::ExportRequest r;
+  std::string error;
+  if (!host::ParseExportArgs(args, r, error)) {
+    if (error.empty()) dvfuzz::Fail("options refused without a reason");
+    return 0;
+  }
+  // The data area is the survey's B:D, or the harness's own point file; --range is left to the
+  // range prompt, which the script harness covers.
+  const bool textImport = host::IsTextInput(r.input);
+  const std::string area = textImport ? dvfuzz::PointFileFor(r.input) : "B:D";
+  auto lines = host::ExportScript(r, host::StartSettings{}, area, textImport);
+  lines.pop_back();   // not "click hovExport": no drawing is written here
+  const dvfuzz::RunResult run = dvfuzz::RunMainWindow(lines);
+  if (run.scriptErrors != 0) dvfuzz::Fail("the windows did not take the accepted options:\n" + run.shown);
+  ExpectSettings(r);
+  return 0;
+}
