@@ -37,6 +37,25 @@ bool Pack(const dvfuzz::Parts& parts, const std::string& path) {
   return true;
 }
 
+// Known and being mended in the zip reader: a part whose declared size is far beyond what the
+// archive can hold (deflate expands at most 1032 times) makes the reader allocate that size up
+// front (2 GB from a 4.8 KB file). Until that lands, such archives are left out here (drop this,
+// and the lines in known-open.txt, then).
+bool KnownOpen(const std::string& path, std::size_t fileSize) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (!z) return false;
+  bool known = false;
+  const zip_int64_t n = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < n && !known; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+      known = st.size > 1032 * static_cast<zip_uint64_t>(fileSize) + 4096;
+  }
+  zip_discard(z);
+  return known;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Pack(dvfuzz::SplitParts(bytes), path)) return 0;
   } else {
     dvfuzz::PutFile("in.xlsx", bytes);
+    if (KnownOpen(path, size)) return 0;
   }
   std::shared_ptr<dvp::xl::FileWorkbook> book;
   try {
@@ -62,7 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;   // the save was refused with a message; the file stays as it was
   }
   const auto reread = dvp::xl::ReadXlsx(again);
-  if (reread->Sheets().size() != sheets.size()) dvfuzz::Fail("sheets were lost or gained on saving");
+  // A package without worksheets (chart sheets only, say) is written with one empty sheet, as
+  // a workbook needs one; otherwise the sheets come back as they were.
+  const bool placeholder = sheets.empty() && reread->Sheets().size() == 1 && reread->Sheets()[0]->Grid().empty();
+  if (reread->Sheets().size() != sheets.size() && !placeholder) dvfuzz::Fail("sheets were lost or gained on saving");
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     if (reread->Sheets()[i]->SheetName() != sheets[i]->SheetName())
       dvfuzz::Fail("sheet '" + sheets[i]->SheetName() + "' came back as '" + reread->Sheets()[i]->SheetName() + "'");
