@@ -153,11 +153,14 @@ inline RunResult RunMainWindow(const std::vector<std::string>& lines) {
   const char* heads[] = {"ID", "X", "Y", "Z", "Description"};
   for (int c = 1; c <= 5; ++c) sheet->SetCellValue(1, c, dvp::Value(heads[c - 1]));
   for (int i = 1; i <= 6; ++i) {
-    sheet->SetCellValue(i + 1, 1, dvp::Value("P" + std::to_string(i)));
+    std::string id = "P", description = "pt ";   // not "P" + to_string: g++ 12 warns wrongly
+    id += std::to_string(i);
+    description += std::to_string(i);
+    sheet->SetCellValue(i + 1, 1, dvp::Value(id));
     sheet->SetCellValue(i + 1, 2, dvp::Value(1000.0 + i * (i % 3)));
     sheet->SetCellValue(i + 1, 3, dvp::Value(2000.0 + i / 2.0));
     sheet->SetCellValue(i + 1, 4, dvp::Value(10.0 + i / 4.0));
-    sheet->SetCellValue(i + 1, 5, dvp::Value("pt " + std::to_string(i)));
+    sheet->SetCellValue(i + 1, 5, dvp::Value(description));
   }
   dvp::RegisterActiveObject("Excel.Application", std::any(std::shared_ptr<dvp::xl::Application>(excel)));
   dv::ClearPointTable();

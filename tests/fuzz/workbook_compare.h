@@ -8,7 +8,11 @@
 namespace dvfuzz {
 
 inline std::string CellName(int row, int col) {
-  return "R" + std::to_string(row) + "C" + std::to_string(col);
+  std::string name = "R";   // appended piece by piece: g++ 12 warns wrongly on "R" + to_string
+  name += std::to_string(row);
+  name += 'C';
+  name += std::to_string(col);
+  return name;
 }
 
 // Fails when the two sheets do not hold the same values in the same cells.
