@@ -5,7 +5,8 @@
 # kept in build-fuzz/findings/HARNESS/, and the script exits with 1 after the other harnesses ran.
 # Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]   (default 30 seconds each, every harness)
 # Environment: FUZZ_TIMEOUT (seconds per input, default 10), FUZZ_RSS_MB (default 1024),
-#              FUZZ_BUILD (build folder, default build-fuzz).
+#              FUZZ_SEED (libFuzzer's random seed, for repeatable runs; default: a new one each
+#              run), FUZZ_BUILD (build folder, default build-fuzz).
 # New inputs that reach new code are kept in build-fuzz/corpus/HARNESS/ for the next run; the
 # seeds are tests/fuzz/corpus/HARNESS and tests/fuzz/regressions/HARNESS, less the inputs named in
 # tests/fuzz/known-open.txt (known findings still being mended).
@@ -48,12 +49,13 @@ for h in "${harnesses[@]}"; do
       grep -qxF "$h/$(basename "$f")" <<< "$known" || cp "$f" "$seeds/"
     done
   done
-  dict=()
-  [ -f "$fuzz/dict/$h.dict" ] && dict=(-dict="$fuzz/dict/$h.dict")
+  extra=()
+  [ -f "$fuzz/dict/$h.dict" ] && extra+=(-dict="$fuzz/dict/$h.dict")
+  [ -n "${FUZZ_SEED:-}" ] && extra+=(-seed="$FUZZ_SEED")
   log="$build/findings/$h.log"
   echo "== $h: ${seconds}s"
   status=0
-  "$build/tests/fuzz/fuzz_$h" "$build/corpus/$h" "$seeds" "${dict[@]}" \
+  "$build/tests/fuzz/fuzz_$h" "$build/corpus/$h" "$seeds" "${extra[@]}" \
     -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb="${FUZZ_RSS_MB:-1024}" \
     -artifact_prefix="$build/findings/$h/" -print_final_stats=1 > "$log" 2>&1 || status=$?
   grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^#[0-9]+.*DONE' "$log" | tr '\n' ' ' || true

@@ -51,11 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) dvfuzz::Fail("options refused without a reason");
     return 0;
   }
+  // The command's own refusals after parsing, against the settings the windows start from.
+  const host::StartSettings start;
+  if (r.color && !r.layers.value_or(start.addNewLayer)) return 0;   // a colour for no new layers
+  if (r.decimals) {                                                  // decimals without coordinates
+    std::string flags = start.txtOption;
+    if (r.labels) host::LabelFlags(*r.labels, flags, error);
+    if (flags[1] != '1' && flags[2] != '1') return 0;
+  }
   // The data area is the survey's B:D, or the harness's own point file; --range is left to the
   // range prompt, which the script harness covers.
   const bool textImport = host::IsTextInput(r.input);
   const std::string area = textImport ? dvfuzz::PointFileFor(r.input) : "B:D";
-  auto lines = host::ExportScript(r, host::StartSettings{}, area, textImport);
+  auto lines = host::ExportScript(r, start, area, textImport);
   lines.pop_back();   // not "click hovExport": no drawing is written here
   const dvfuzz::RunResult run = dvfuzz::RunMainWindow(lines);
   // A message (such as "Invalid point size") makes the command fail with it as the reason: the
