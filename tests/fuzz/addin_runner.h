@@ -103,8 +103,9 @@ class MemoryRegistry : public reg::Backend {
   reg::HKEY next_ = 0x1000;
 };
 
-// Point files an `answer file` line may be pointed at: a good one, a damaged one, a missing one.
-inline std::string PointFileFor(const std::string& answer) {
+// Point files an `answer file` line may be pointed at: a good one, a damaged one, and (unless
+// the caller has made sure its file exists) a missing one.
+inline std::string PointFileFor(const std::string& answer, bool mayBeMissing = true) {
   static const std::string good = PutFile("pts.txt",
                                           "ID X Y Z Description\r\n"
                                           "P1 100.5 200.25 12 kerb\r\n"
@@ -114,7 +115,7 @@ inline std::string PointFileFor(const std::string& answer) {
   static const std::string bad = PutFile("bad.prn", "P1,1,2,3\nP2\t1\t2\t3\n\xEF\xBB\xBF" "P3 1 2\n");
   static const std::string missing = (Scratch() / "missing.txt").string();
   const std::string* files[] = {&good, &bad, &missing};
-  return *files[std::hash<std::string>{}(answer) % 3];
+  return *files[std::hash<std::string>{}(answer) % (mayBeMissing ? 3 : 2)];
 }
 
 // The script lines of an input: one a line, `answer file` lines pointed at the files above.

@@ -59,10 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.labels) host::LabelFlags(*r.labels, flags, error);
     if (flags[1] != '1' && flags[2] != '1') return 0;
   }
-  // The data area is the survey's B:D, or the harness's own point file; --range is left to the
-  // range prompt, which the script harness covers.
+  // The data area is the survey's B:D, or one of the harness's own point files; --range is left
+  // to the range prompt, which the script harness covers.
   const bool textImport = host::IsTextInput(r.input);
-  const std::string area = textImport ? dvfuzz::PointFileFor(r.input) : "B:D";
+  // (The command has checked that the input file exists.)
+  const std::string area = textImport ? dvfuzz::PointFileFor(r.input, false) : "B:D";
   auto lines = host::ExportScript(r, start, area, textImport);
   lines.pop_back();   // not "click hovExport": no drawing is written here
   const dvfuzz::RunResult run = dvfuzz::RunMainWindow(lines);
