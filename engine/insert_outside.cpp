@@ -52,6 +52,13 @@ void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx&
   }
 }
 
+namespace {
+
+// A boundary record number in use.
+bool valid_boundary(const Mesh& m, idx j) { return j >= 1 && j <= m.numbf; }
+
+}  // namespace
+
 Err nwthou(idx i, Mesh& m, idx& hullface) {
   hullface = kNone;
   idx last = kNone;
@@ -62,25 +69,33 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
     last = f;
     const idx v[3] = {m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f)};
     const idx j = -m.fc(kApex2, f);
+    // Decisions that contradict each other (clouds whose coordinates differ by many orders of
+    // magnitude) can leave a hull link to no hull face; such a link is never followed.
+    if (!valid_boundary(m, j)) return kFaceMissing;
     m.fc(kApex2, f) = i;
     ++m.numtets;
     for (int k = 1; k <= 3; ++k) {
       const idx opp = v[k - 1];
       const idx x = v[k == 1 ? 1 : 0], y = v[k == 3 ? 1 : 2];  // the edge opposite opp
       const idx n = m.bf(k, j);
+      if (n < 1 || n > m.numfc || !m.live(n)) return kFaceMissing;
       const bool visible = m.fc(kLink, n) != kUnlisted;
       if (visible && m.fc(kApex2, n) == i) continue;  // already joined to i
+      // The neighbour is a hull face not yet joined to i, whose record names f across the edge.
+      if (!valid_boundary(m, -m.fc(kApex2, n))) return kFaceMissing;
+      const int slot = boundary_slot(m, n, f);
+      if (slot == 0) return kFaceMissing;
       idx r;
       if (Err err = availf(m, r)) return err;
       if (!visible) {
         idx jn;
         if (Err err = take_boundary(m, jn)) return err;
         htins(m, r, x, y, i, opp, -jn);
-        m.bf(boundary_slot(m, n, f), -m.fc(kApex2, n)) = r;
+        m.bf(slot, -m.fc(kApex2, n)) = r;
         m.bf(3, jn) = n;
         if (hullface == kNone) hullface = r;
       } else {
-        htins(m, r, x, y, i, opp, m.fc(boundary_slot(m, n, f), n));
+        htins(m, r, x, y, i, opp, m.fc(slot, n));
       }
     }
     release_boundary(m, j);
