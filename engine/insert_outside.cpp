@@ -5,15 +5,26 @@
 
 namespace dv {
 
+namespace {
+
+// Decisions that contradict each other (clouds whose coordinates differ by many orders of
+// magnitude) can leave a hull link to no hull face; such a link is never followed: the search
+// for visible faces passes it by, and nwthou then ends the insertion with kFaceMissing.
+bool valid_boundary(const Mesh& m, idx j) { return j >= 1 && j <= m.numbf; }
+bool valid_face(const Mesh& m, idx f) { return f >= 1 && f <= m.numfc && m.live(f); }
+
+}  // namespace
+
 void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx& hiddenhead) {
   // The visible list, the hidden list and the work stack are all linked through field 7; a face
   // whose field 7 is not kUnlisted has been seen.
   idx stack = kNone;
   auto push_neighbours = [&](idx f) {
     const idx j = -m.fc(kApex2, f);
+    if (!valid_boundary(m, j)) return;
     for (int k = 1; k <= 3; ++k) {
       const idx n = m.bf(k, j);
-      if (m.fc(kLink, n) != kUnlisted) continue;
+      if (!valid_face(m, n) || m.fc(kLink, n) != kUnlisted) continue;
       m.fc(kLink, n) = stack;
       stack = n;
     }
@@ -52,13 +63,6 @@ void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx&
   }
 }
 
-namespace {
-
-// A boundary record number in use.
-bool valid_boundary(const Mesh& m, idx j) { return j >= 1 && j <= m.numbf; }
-
-}  // namespace
-
 Err nwthou(idx i, Mesh& m, idx& hullface) {
   hullface = kNone;
   idx last = kNone;
@@ -69,8 +73,6 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
     last = f;
     const idx v[3] = {m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f)};
     const idx j = -m.fc(kApex2, f);
-    // Decisions that contradict each other (clouds whose coordinates differ by many orders of
-    // magnitude) can leave a hull link to no hull face; such a link is never followed.
     if (!valid_boundary(m, j)) return kFaceMissing;
     m.fc(kApex2, f) = i;
     ++m.numtets;
@@ -78,7 +80,7 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
       const idx opp = v[k - 1];
       const idx x = v[k == 1 ? 1 : 0], y = v[k == 3 ? 1 : 2];  // the edge opposite opp
       const idx n = m.bf(k, j);
-      if (n < 1 || n > m.numfc || !m.live(n)) return kFaceMissing;
+      if (!valid_face(m, n)) return kFaceMissing;
       const bool visible = m.fc(kLink, n) != kUnlisted;
       if (visible && m.fc(kApex2, n) == i) continue;  // already joined to i
       // The neighbour is a hull face not yet joined to i, whose record names f across the edge.
