@@ -6,15 +6,26 @@
 
 namespace dv {
 
+namespace {
+
+// Decisions that contradict each other (clouds whose coordinates differ by many orders of
+// magnitude) can leave a hull link to no hull face; such a link is never followed: the search
+// for visible faces passes it by, and nwthou then ends the insertion with kFaceMissing.
+bool valid_boundary(const Mesh& m, idx j) { return j >= 1 && j <= m.numbf; }
+bool valid_face(const Mesh& m, idx f) { return f >= 1 && f <= m.numfc && m.live(f); }
+
+}  // namespace
+
 void vbfac(const double* p, const double* midpt, Mesh& m, idx& visiblehead, idx& hiddenhead) {
   // The visible list, the hidden list and the work stack are all linked through field 7; a face
   // whose field 7 is not kUnlisted has been seen.
   idx stack = kNone;
   auto push_neighbours = [&](idx f) {
     const idx j = -m.fc(kApex2, f);
+    if (!valid_boundary(m, j)) return;
     for (int k = 1; k <= 3; ++k) {
       const idx n = m.bf(k, j);
-      if (m.fc(kLink, n) != kUnlisted) continue;
+      if (!valid_face(m, n) || m.fc(kLink, n) != kUnlisted) continue;
       m.fc(kLink, n) = stack;
       stack = n;
     }
@@ -67,14 +78,20 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
     last = f;
     const idx v[3] = {m.fc(kV1, f), m.fc(kV2, f), m.fc(kV3, f)};
     const idx j = -m.fc(kApex2, f);
+    if (!valid_boundary(m, j)) return kFaceMissing;
     m.fc(kApex2, f) = i;
     ++m.numtets;
     for (int k = 1; k <= 3; ++k) {
       const idx opp = v[k - 1];
       const idx x = v[k == 1 ? 1 : 0], y = v[k == 3 ? 1 : 2];  // the edge opposite opp
       const idx n = m.bf(k, j);
+      if (!valid_face(m, n)) return kFaceMissing;
       const bool visible = m.fc(kLink, n) != kUnlisted;
       if (visible && m.fc(kApex2, n) == i) continue;  // already joined to i
+      // The neighbour is a hull face not yet joined to i, whose record names f across the edge.
+      if (!valid_boundary(m, -m.fc(kApex2, n))) return kFaceMissing;
+      const int slot = boundary_slot(m, n, f);
+      if (slot == 0) return kFaceMissing;
       idx r;
       if (Err err = availf(m, r)) return err;
       // The new face is a face of the tetrahedron (f, i), opposite f's vertex opp; the
@@ -85,13 +102,12 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
         idx jn;
         if (Err err = take_boundary(m, jn)) return err;
         htins(m, r, x, y, i, opp, -jn);
-        m.bf(boundary_slot(m, n, f), -m.fc(kApex2, n)) = r;
+        m.bf(slot, -m.fc(kApex2, n)) = r;
         m.bf(3, jn) = n;
         if (hullface == kNone) hullface = r;
       } else {
-        const int kn = boundary_slot(m, n, f);
-        htins(m, r, x, y, i, opp, m.fc(kn, n));
-        m.adj(n, kApex2, kn) = r;
+        htins(m, r, x, y, i, opp, m.fc(slot, n));
+        m.adj(n, kApex2, slot) = r;
       }
     }
     release_boundary(m, j);

@@ -173,6 +173,14 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
 std::vector<std::string> ExportScript(const ExportRequest& r, const StartSettings& start,
                                       const std::string& dataArea, bool textImport) {
   std::vector<std::string> s;
+  // A box's text replaced as a user would: select it all and delete it, then type the new one.
+  // Typed over the selection at once, a leading "." would be refused (the key filter sees the
+  // old text's point) and ".5" would become 5.
+  auto replaceText = [&s](const std::string& box, const std::string& text) {
+    s.push_back("select " + box);
+    s.push_back("key " + box + " Backspace");
+    s.push_back("type " + box + " " + text);
+  };
   s.push_back("# options, as the windows set them");
   bool layers = start.addNewLayer;
   if (r.layers && *r.layers != layers) {
@@ -185,8 +193,7 @@ std::vector<std::string> ExportScript(const ExportRequest& r, const StartSetting
   }
   if (r.connect && *r.connect != start.connect) s.push_back("click chkConnect");
   if (r.scale) {
-    s.push_back("select txtScale");
-    s.push_back("type txtScale " + *r.scale);
+    replaceText("txtScale", *r.scale);
   }
   if (r.tin) {
     s.push_back("click hovGlobe");
@@ -196,12 +203,10 @@ std::vector<std::string> ExportScript(const ExportRequest& r, const StartSetting
     s.push_back("click hovPStyle");
     if (r.style) s.push_back("click Picture1(" + std::to_string(*r.style) + ")");
     if (r.size) {
-      s.push_back("select txtSize");
-      s.push_back("type txtSize " + *r.size);
+      replaceText("txtSize", *r.size);
     }
     if (r.displacement) {
-      s.push_back("select txtInsert");
-      s.push_back("type txtInsert " + *r.displacement);
+      replaceText("txtInsert", *r.displacement);
     }
     s.push_back("click hovOK");
   }
@@ -218,8 +223,7 @@ std::vector<std::string> ExportScript(const ExportRequest& r, const StartSetting
     for (int k : {0, 1, 2, 3})
       if (cur[k] == '0' && want[k] == '1') s.push_back("click chkCoords(" + std::to_string(k) + ")"), cur[k] = '1';
     if (r.decimals) {
-      s.push_back("select txtDecimals");
-      s.push_back("type txtDecimals " + std::to_string(*r.decimals));
+      replaceText("txtDecimals", std::to_string(*r.decimals));
     }
     s.push_back("click hovOK2");
   }

@@ -204,8 +204,8 @@ void ScriptedView::Impl::Execute(Form& form, std::size_t index) {
     Error(line, words[1] + " is not a text box");
     return;
   }
-  const int size = static_cast<int>(box->Text().size());
-  int start = 0, length = size;
+  constexpr int kToTheEnd = -1;
+  int start = 0, length = kToTheEnd;
   if (words.size() == 4) {
     if (!ParseInt(words[2], start) || !ParseInt(words[3], length) || start < 0 || length < 0) {
       Error(line, "select takes a start and a length, both whole numbers from 0");
@@ -215,7 +215,11 @@ void ScriptedView::Impl::Execute(Form& form, std::size_t index) {
     Error(line, "select takes a control name and optionally a start and a length");
     return;
   }
+  // The focus first: taking it may change this box's text (the LostFocus handler of the box that
+  // had it), and the selection is made in the text the box then holds.
   focus();
+  const int size = static_cast<int>(box->Text().size());
+  if (length == kToTheEnd) length = size;
   box->SelStart = std::min(start, size);
   box->SelLength = std::min(length, size - box->SelStart);
 }

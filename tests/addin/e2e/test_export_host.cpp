@@ -148,6 +148,22 @@ TEST_F(ExportHost, BoundaryFacesAndScale) {
   EXPECT_TRUE(Has(c, first)) << first << "\n" << c;
 }
 
+TEST_F(ExportHost, ValuesWithALeadingPointAreTakenAsWritten) {
+  // ".5" typed over a box's selected text used to lose its point (the key filter saw the point
+  // of the text it replaced), so these came out as 5, 25 and 75.
+  auto pts = Terrain(12);
+  Csv("s.csv", pts);
+  Result r = Host("export s.csv --tin none --scale .5 --size .25 --displacement .75 --labels ids");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string c = Check(root / "s.dxf", "--points 1 --texts 1");
+  EXPECT_TRUE(Has(c, "header PDSIZE 0.25")) << c;
+  char point[128], text[128];
+  std::snprintf(point, sizeof point, "point %.10g %.10g %.10g", pts[0].x * 0.5, pts[0].y * 0.5, pts[0].z * 0.5);
+  std::snprintf(text, sizeof text, "text %.6g %.6g %s", pts[0].x * 0.5 + 0.75, pts[0].y * 0.5 + 0.75, pts[0].id.c_str());
+  EXPECT_TRUE(Has(c, point)) << point << "\n" << c;
+  EXPECT_TRUE(Has(c, text)) << text << "\n" << c;
+}
+
 TEST_F(ExportHost, TenThousandPointsDrawnAndOneMoreRefused) {
   if (std::getenv("DV_SANITIZED")) GTEST_SKIP() << "10000 points with all faces are too slow sanitized";
   auto pts = Terrain(10001);

@@ -92,6 +92,16 @@ TEST(ScriptedView, TabMovesTheFocusOnUnlessTheFilterDiscardsIt) {
   }
 }
 
+TEST(ScriptedView, SelectingABoxWhoseTextChangesAsItTakesTheFocusSelectsTheNewText) {
+  // As in the point style dialog: leaving the size box copies its text into the next box.
+  ScriptRun run({"type size .825", "select insert", "key insert Backspace", "type insert 75"});
+  Form g("g", "");
+  TextBox size(g, "size", ""), insert(g, "insert", "1.0");
+  size.LostFocus = [&] { insert.SetText(size.Text()); };
+  g.ShowModal();
+  EXPECT_EQ(insert.Text(), "75");   // the whole ".825" was selected, not its first three characters
+}
+
 TEST(ScriptedView, NestedDialogTakesTheNextActionsAndTheEndOfTheScriptClosesEveryWindow) {
   ScriptRun run({"click hovDialog", "type txtValue 3", "show", "click hovOK", "click hovDialog",
                  "select txtValue", "type txtValue 4"});

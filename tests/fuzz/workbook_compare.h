@@ -1,0 +1,36 @@
+#pragma once
+// Comparing what two readings of a workbook hold, for the round-trip harnesses.
+#include <string>
+
+#include "fuzz_support.h"
+#include "xlsx/workbook_model.h"
+
+namespace dvfuzz {
+
+inline std::string CellName(int row, int col) {
+  std::string name = "R";   // appended piece by piece: g++ 12 warns wrongly on "R" + to_string
+  name += std::to_string(row);
+  name += 'C';
+  name += std::to_string(col);
+  return name;
+}
+
+// Fails when the two sheets do not hold the same values in the same cells.
+inline void ExpectSameCells(const dvp::xl::GridSheet& a, const dvp::xl::GridSheet& b, const std::string& what) {
+  const auto& ga = a.Grid();
+  const auto& gb = b.Grid();
+  auto ia = ga.begin(), ib = gb.begin();
+  for (;;) {
+    while (ia != ga.end() && ia->second.isEmpty()) ++ia;
+    while (ib != gb.end() && ib->second.isEmpty()) ++ib;
+    if (ia == ga.end() || ib == gb.end()) break;
+    const int row = dvp::xl::GridSheet::KeyRow(ia->first), col = dvp::xl::GridSheet::KeyColumn(ia->first);
+    if (ia->first != ib->first)
+      Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' was lost or moved");
+    if (!(ia->second == ib->second)) Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' changed");
+    ++ia, ++ib;
+  }
+  if (ia != ga.end() || ib != gb.end()) Fail(what + ": sheet '" + a.SheetName() + "' gained or lost cells");
+}
+
+}  // namespace dvfuzz
