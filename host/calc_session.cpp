@@ -3,6 +3,7 @@
 
 #include <any>
 #include <cstdlib>
+#include <string_view>
 
 #include "dvcalc/soffice.h"
 #include "dvp/error.h"
@@ -11,10 +12,7 @@
 
 namespace host {
 
-std::string CalcPipeArgument(const std::vector<std::string>& args, std::size_t& i) {
-  if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') return args[++i];
-  return dvcalc::kDefaultPipe;
-}
+static_assert(std::string_view(kDefaultCalcPipe) == dvcalc::kDefaultPipe);
 
 std::shared_ptr<dvcalc::CalcApplication> AttachCalc(const std::string& pipe, const std::filesystem::path& root,
                                                     bool start, const std::string& command, std::ostream& out,

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "calc_pipe.h"
 #include "dvcalc/calc_app.h"
 
 namespace host {
 
-// "--calc [PIPE]" at args[i]: the pipe named after it, or the default pipe when the next
-// argument is missing or an option; `i` is left on the last argument taken.
-std::string CalcPipeArgument(const std::vector<std::string>& args, std::size_t& i);
 
 // Attaches to the Calc listening on `pipe` and registers it as the running spreadsheet
 // application (its own folder is <root>/excel, as for workbook files). With `start`, a Calc is

@@ -1,7 +1,7 @@
 // Export requests as the actions a user would take in the windows.
 #include "export_script.h"
 
-#include "calc_session.h"
+#include "calc_pipe.h"
 
 #include <algorithm>
 #include <cctype>
