@@ -225,7 +225,7 @@ std::string EditSheet(const std::string& xml, const GridSheet& sheet, const std:
 class PackageIndex {
  public:
   PackageIndex(const ZipArchive& zip, const std::string& workbookPart)
-      : zip_(zip), workbookPart_(workbookPart), relsPart_(RelationshipsPartOf(workbookPart)) {
+      : workbookPart_(workbookPart), relsPart_(RelationshipsPartOf(workbookPart)) {
     typesPart_ = zip.Find(kContentTypesPart).value_or(kContentTypesPart);
     if (auto found = zip.Find(relsPart_)) relsPart_ = *found;
     workbook_ = ReadPart(zip, workbookPart_);
@@ -247,7 +247,6 @@ class PackageIndex {
   }
 
  private:
-  const ZipArchive& zip_;
   std::string workbookPart_, relsPart_, typesPart_;
   pugi::xml_document workbook_, rels_, types_;
 };
