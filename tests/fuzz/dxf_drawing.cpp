@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TagFile original = dvp::dxf::ParseTags(text);
   const std::uint64_t firstNew = d.NextHandle();
-  // Known and being mended in the drawing layer: a $HANDSEED (or a handle) so close to 2^64
-  // that the new handles wrap. Until that lands, such drawings are left out here (drop this then).
+  // Near 2^64 the drawing gives new handles from the free range below its seed instead; the
+  // check of handles after the seed below does not hold there (a unit test covers that case).
   if (firstNew > UINT64_MAX - 1000) return 0;
   std::string written;
   try {

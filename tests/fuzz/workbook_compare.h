@@ -5,6 +5,8 @@
 #include "fuzz_support.h"
 #include "xlsx/workbook_model.h"
 
+#include "core/utf8.h"
+
 namespace dvfuzz {
 
 inline std::string CellName(int row, int col) {
@@ -15,7 +17,18 @@ inline std::string CellName(int row, int col) {
   return name;
 }
 
-// Fails when the two sheets do not hold the same values in the same cells.
+// A text as a writer that keeps only well-formed UTF-8 writes it: every byte that starts no
+// well-formed sequence becomes U+FFFD (a part of a package must be UTF-8).
+inline dvp::Value AsWritten(const dvp::Value& v) {
+  if (!v.isText()) return v;
+  const std::string& t = v.text();
+  std::string out;
+  for (size_t i = 0; i < t.size();) dvp::AppendUtf8(out, dvp::NextUtf8(t, i));
+  return dvp::Value(out);
+}
+
+// Fails when the two sheets do not hold the same values in the same cells (texts compared as
+// they are written: see AsWritten).
 inline void ExpectSameCells(const dvp::xl::GridSheet& a, const dvp::xl::GridSheet& b, const std::string& what) {
   const auto& ga = a.Grid();
   const auto& gb = b.Grid();
@@ -27,7 +40,7 @@ inline void ExpectSameCells(const dvp::xl::GridSheet& a, const dvp::xl::GridShee
     const int row = dvp::xl::GridSheet::KeyRow(ia->first), col = dvp::xl::GridSheet::KeyColumn(ia->first);
     if (ia->first != ib->first)
       Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' was lost or moved");
-    if (!(ia->second == ib->second)) Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' changed");
+    if (!(AsWritten(ia->second) == AsWritten(ib->second))) Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' changed");
     ++ia, ++ib;
   }
   if (ia != ga.end() || ib != gb.end()) Fail(what + ": sheet '" + a.SheetName() + "' gained or lost cells");

@@ -37,25 +37,6 @@ bool Pack(const dvfuzz::Parts& parts, const std::string& path) {
   return true;
 }
 
-// Known and being mended in the zip reader: a part whose declared size is far beyond what the
-// archive can hold (deflate expands at most 1032 times) makes the reader allocate that size up
-// front (2 GB from a 4.8 KB file). Until that lands, such archives are left out here (drop this,
-// and the lines in known-open.txt, then).
-bool KnownOpen(const std::string& path, std::size_t fileSize) {
-  int error = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (!z) return false;
-  bool known = false;
-  const zip_int64_t n = zip_get_num_entries(z, 0);
-  for (zip_int64_t i = 0; i < n && !known; ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-      known = st.size > 1032 * static_cast<zip_uint64_t>(fileSize) + 4096;
-  }
-  zip_discard(z);
-  return known;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Pack(dvfuzz::SplitParts(bytes), path)) return 0;
   } else {
     dvfuzz::PutFile("in.xlsx", bytes);
-    if (KnownOpen(path, size)) return 0;
   }
   std::shared_ptr<dvp::xl::FileWorkbook> book;
   try {
