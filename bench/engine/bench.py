@@ -56,8 +56,8 @@ def main():
     ap.add_argument("--also", action="append", default=[], help="NAME=PATH of another dorvane build")
     a = ap.parse_args()
     dorvanes = {"dorvane": os.path.join(os.path.abspath(a.build), "engine", "dorvane")}
-    for spec in a.also:
-        name, path = spec.split("=", 1)
+    for also in a.also:
+        name, path = also.split("=", 1)
         dorvanes[name] = os.path.abspath(path)
     for tool in ("qdelaunay", "tetgen"):
         if not shutil.which(tool):
