@@ -4,6 +4,11 @@
 // number of points and p the table size; chains are linked through field 6, new records go to the
 // head. Free face records form a stack linked through field 1 (negated indices), free boundary
 // records a stack linked through bf(1, .). The test queue is linked through field 7.
+//
+// Beside the table, each record links to the faces of its two tetrahedra (slots 8..13). While a
+// run is certified (see Mesh) those links answer every lookup and the table is rebuilt only when
+// someone needs it; find_face and opposite_face take the link where it may be used and the table
+// otherwise.
 #pragma once
 #include "mesh.hpp"
 

@@ -47,7 +47,7 @@ struct Mesh {
   idx* ht = nullptr;            // hash heads ht[0 .. htsize-1]
   // A second lookup index beside ht, with many more chains so that most are one record long:
   // heads index[0 .. 2^index_bits - 1], chained through slot 0 of the face records (which field 6
-  // does not use). Lookups go through it alone; ht and field 6 stay exactly maintained.
+  // does not use). Table lookups go through it alone; it is kept (or rebuilt) together with ht.
   idx* index = nullptr;
   int index_bits = 0;
   std::uint64_t htmagic = 0;    // 2^64 / htsize rounded up: remainders without division
