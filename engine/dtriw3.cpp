@@ -7,6 +7,7 @@
 #include "frstet.hpp"
 #include "insertion.hpp"
 #include "predicates.hpp"
+#include "structure.hpp"
 #include "swapes.hpp"
 #include "walkt3.hpp"
 
@@ -123,18 +124,23 @@ Err triangulate(Mesh& m, InsertHook hook, void* context, idx* exchanged) {
 // coplanar or cospherical everywhere (integer lattices with stepped heights, gridded models) its
 // rounded decisions can contradict each other and lead it into an inconsistent structure: a flat
 // tetrahedron (301), a walk that circles (307), a missing face (300), overlapping tetrahedra
-// (309), or a thin tetrahedron taken for a vertex (302 without two coinciding points). Such a run
-// is repeated from the start with exact decisions, which cannot contradict each other; every set
-// that the first run triangulates keeps that run's result.
+// (309), a thin tetrahedron taken for a vertex (302 without two coinciding points), or, on clouds
+// that mix wildly different scales, a structure broken without any error code (the check at the
+// end finds it). Such a run is repeated from the start with exact decisions, which cannot
+// contradict each other; every set that the first run triangulates keeps that run's result.
 Err dtriw3(Mesh& m, InsertHook hook, void* context) {
   m.exact = m.certified = false;
   idx exchanged[2] = {0, 0};
   Err err = triangulate(m, hook, context, exchanged);
+  // A run certified throughout made a proper tetrahedralisation; any other success is checked
+  // (its table is kept) and a broken structure is made again exactly.
+  const bool certain = m.certified;
   // The table as the run left it, kept from now on (unless the caller has no use for it).
   if (m.table_on_return)
     decertify(m);
   else
     m.certified = false;
+  if (err == kOk && !certain && !structure_sound(m)) err = kFaceMissing;
   if (err == kOk || err == kFaceArrayFull || err == kBoundaryArrayFull || err == kCollinear || err == kCoplanar ||
       err == kDuplicatePoint)
     return err;
@@ -144,6 +150,9 @@ Err dtriw3(Mesh& m, InsertHook hook, void* context) {
   m.exact = true;
   err = triangulate(m, hook, context, nullptr);
   m.exact = false;
+  // Exact signs fail only where the coordinates span too many orders of magnitude for them (the
+  // floating-point decision stands in); a structure broken that way is no result.
+  if (err == kOk && !structure_sound(m)) err = kFaceMissing;
   return err;
 }
 

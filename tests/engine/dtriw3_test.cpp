@@ -83,6 +83,24 @@ TEST(Dtriw3, LatticePointsWithManyTies) {
   }
 }
 
+TEST(Dtriw3, AStructureBrokenWithoutAnErrorCodeIsNeverASuccess) {
+  // Points on z = 0 near the origin with two far off (4.4e9 in x, 2.4e7 in y): the tolerance
+  // band's decisions contradict each other and its run leaves a tetrahedron that its faces do not
+  // close, with no error code. The result handed out is the exact run's, whole and Delaunay.
+  test::Cloud cloud({{15, 24000441, 1}, {1, 1, 0}, {4444444444, 2, 0}, {0, 1, 0},
+                     {0, 3, 1}, {5, 0, 0}, {0, 6, 0}, {0, 0, 6}});
+  struct Last {
+    std::string failure;
+  } last;
+  auto hook = [](const Mesh& m, idx inserted, void* ctx) {
+    auto& l = *static_cast<Last*>(ctx);
+    if (inserted == 4) l.failure.clear();   // a run starts
+    if (l.failure.empty()) l.failure = selfcheck(m, inserted);
+  };
+  ASSERT_EQ(dtriw3(cloud.m, hook, &last), kOk);
+  EXPECT_EQ(last.failure, "");
+}
+
 TEST(Dtriw3, TheFirstTetrahedronUsesThePointsFoundByTheSearch) {
   // Points 3 and 4 are on the line of 1 and 2: the first tetrahedron is 1, 2, 5, 6.
   test::Cloud cloud({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, 0.5, 0.5}});

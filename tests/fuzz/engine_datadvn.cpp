@@ -1,7 +1,6 @@
 // The engine on a "datadvn" text: the reader, then for readable input the whole triangulation on
 // small arrays, with the face structure checked after every insertion. An error code is a fine
 // outcome; success must mean a consistent face structure after every point that went in.
-#include <cmath>
 #include <string>
 
 #include "dtriw3.hpp"
@@ -33,18 +32,9 @@ bool Geometric(const std::string& problem) {
   return false;
 }
 
-// Left open in the engine: with coordinates far beyond any survey's (such as 4e19 next to 0
-// and 1) its floating-point decisions contradict each other, and a run can report success over a
-// face structure that holds a face twice. Such clouds are held to memory safety only here.
-bool BeyondWorkingRange(const double* vcl, dv::idx numpts) {
-  constexpr double kLargest = 1e12;   // a survey in millimetres spans far less
-  for (dv::idx k = 3; k < 3 * (numpts + 1); ++k)
-    if (!(std::fabs(vcl[k]) <= kLargest)) return true;
-  return false;
-}
-
 void CheckAfterInsertion(const dv::Mesh& m, dv::idx inserted, void* context) {
   auto& c = *static_cast<Checked*>(context);
+  if (inserted == 4) c.failure.clear();   // a run starts (again, with exact decisions)
   if (!c.failure.empty()) return;
   const std::string problem = dv::selfcheck(m, inserted);
   if (!problem.empty() && !Geometric(problem)) c.failure = "after vertex " + std::to_string(inserted) + ": " + problem;
@@ -65,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The check after the last insertion covers the result (on return the driver keeps its list
   // heads in the first two records, so the structure is not checked again).
   const dv::Err err = dv::dtriw3(m, CheckAfterInsertion, &checked);
-  if (err == dv::kOk && !checked.failure.empty() && !BeyondWorkingRange(storage.coords(), numpts))
+  if (err == dv::kOk && !checked.failure.empty())
     dvfuzz::Fail("success reported, but " + checked.failure);
   return 0;
 }
