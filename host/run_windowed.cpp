@@ -17,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app_range_source.h"
+#include "dvq/app_range_source.h"
 #include "calc_session.h"
 #include "com_loader.h"
 #include "drawing/drawing_window.h"
@@ -171,9 +171,9 @@ int RunOverCalc(const WindowedRun& run, QApplication& app) {
   auto view = std::make_shared<dvq::QtView>();
   session.previousView = dvp::ui::SetView(view);
   session.viewSet = true;
-  std::unique_ptr<AppRangeSource> source;
+  std::unique_ptr<dvq::AppRangeSource> source;
   if (calc.app) {
-    source = std::make_unique<AppRangeSource>(calc.app);
+    source = std::make_unique<dvq::AppRangeSource>(calc.app);
     view->SetRangeSource(source.get());
   }
   Drawings drawings;

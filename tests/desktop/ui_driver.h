@@ -24,6 +24,7 @@
 #include <QtTest/QTest>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,11 +85,18 @@ class UiDriver {
       : view_(view), lines_(std::move(lines)), sheet_(sheet) {}
 
   void Start() { Schedule(); }
+  // The user's hand where the sheet is another program's: called with the range prompt and the
+  // answer waiting for it; when it returns true it has picked the cells itself, and the prompt's
+  // OK is clicked on what it shows.
+  using RangePick = std::function<bool(QWidget* prompt, const std::string& answer)>;
+  void SetRangePick(RangePick pick) { rangePick_ = std::move(pick); }
   bool Done() const { return done_; }
   const std::vector<std::string>& Problems() const { return problems_; }
   // What `probe CONTROL` lines saw: the text a label or text box showed, or for `probe focus`
   // the name of the control with the focus (in the model and on screen, "model/screen").
   const std::map<std::string, std::string>& Probes() const { return probes_; }
+  // The texts of the message boxes answered, in order.
+  const std::vector<std::string>& Messages() const { return messages_; }
 
  private:
   struct Answer {
@@ -237,6 +245,7 @@ class UiDriver {
   bool AnswerDialog() {
     std::string value;
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      messages_.push_back(box->text().toStdString());
       QAbstractButton* chosen = box->defaultButton();
       if (TakeAnswer("message", value))
         for (QAbstractButton* b : box->buttons())
@@ -268,7 +277,7 @@ class UiDriver {
         buttons->button(QDialogButtonBox::Cancel)->click();
         return true;
       }
-      PickInSheet(value, prompt);
+      if (!rangePick_ || !rangePick_(prompt, value)) PickInSheet(value, prompt);
       buttons->button(QDialogButtonBox::Ok)->click();
       return true;
     }
@@ -306,6 +315,8 @@ class UiDriver {
   std::deque<Answer> answers_;
   std::vector<std::string> problems_;
   std::map<std::string, std::string> probes_;
+  RangePick rangePick_;
+  std::vector<std::string> messages_;
 };
 
 }  // namespace dvtest

@@ -13,9 +13,9 @@
 #include "dvp/spreadsheet.h"
 #include "dvq/qt_view.h"
 
-namespace host {
+namespace dvq {
 
-class AppRangeSource final : public QObject, public dvq::RangeSource {
+class AppRangeSource final : public QObject, public RangeSource {
  public:
   explicit AppRangeSource(std::shared_ptr<dvp::xl::Application> app);
 
@@ -34,4 +34,4 @@ class AppRangeSource final : public QObject, public dvq::RangeSource {
   std::string shown_;       // the address last handed to the prompt
 };
 
-}  // namespace host
+}  // namespace dvq

@@ -1,9 +1,9 @@
-#include "app_range_source.h"
+#include "dvq/app_range_source.h"
 
 #include "dvp/error.h"
 #include "dvq/selection_address.h"
 
-namespace host {
+namespace dvq {
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string AppRangeSource::SelectionAddress() const {
     auto picked = sheet ? sheet->Selection() : std::nullopt;
     if (!picked) return {};
     const std::string name = sheet->Name();
-    return dvq::BlockAddress(picked->FirstRow(), picked->FirstColumn(), picked->LastRow(), picked->LastColumn(),
+    return BlockAddress(picked->FirstRow(), picked->FirstColumn(), picked->LastRow(), picked->LastColumn(),
                              !pickSheet_.empty() && name != pickSheet_ ? name : "");
   } catch (const dvp::PlatformError&) {
     return {};
@@ -37,6 +37,9 @@ bool AppRangeSource::IsReference(const std::string& text) const {
     for (int i = 1; i <= book->SheetsCount(); ++i)
       if (book->SheetAt(i)->ParseAddress(text)) return true;
   } catch (const dvp::PlatformError&) {
+    // The spreadsheet stopped answering: the text is let through, and the add-in's own call
+    // says what went wrong rather than the prompt calling a good address invalid.
+    return true;
   }
   return false;
 }
@@ -66,4 +69,4 @@ void AppRangeSource::Poll() {
   if (changed_) changed_(now);
 }
 
-}  // namespace host
+}  // namespace dvq
