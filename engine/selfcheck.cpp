@@ -23,7 +23,7 @@ double volume(const Mesh& m, idx a, idx b, idx c, idx d) {
 
 }  // namespace
 
-std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity) {
+std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity, bool geometry) {
   if (m.numfc < 4 || m.numfc > m.fcmax) return "numfc out of range: " + std::to_string(m.numfc);
   if (m.numbf < 4 || m.numbf > m.bfmax) return "numbf out of range: " + std::to_string(m.numbf);
 
@@ -58,9 +58,11 @@ std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity) {
     used[a] = used[b] = used[c] = used[d] = 1;
     if (e > 0) {
       if (e > inserted || e == a || e == b || e == c || e == d) return face_name(m, f) + ": bad second apex";
-      if (volume(m, a, b, c, d) * volume(m, a, b, c, e) >= 0) return face_name(m, f) + ": apexes on the same side";
+      if (geometry && volume(m, a, b, c, d) * volume(m, a, b, c, e) >= 0)
+        return face_name(m, f) + ": apexes on the same side";
       double centre[3], sqrad;
-      const int inside = ccsph(m.point(a), m.point(b), m.point(c), m.point(d), m.point(e), centre, sqrad);
+      const int inside =
+          geometry ? ccsph(m.point(a), m.point(b), m.point(c), m.point(d), m.point(e), centre, sqrad) : kSphereOutside;
       if (inside == kSphereInside || inside == kSphereFlat) return face_name(m, f) + ": not Delaunay";
       tet_sides += 2;
     } else {
@@ -137,7 +139,7 @@ std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity) {
       const int back = 6 - vertex_position(m, n, u) - vertex_position(m, n, w);
       if (m.bf(back, -m.fc(kApex2, n)) != f) return face_name(m, n) + ": does not name back " + face_name(m, f);
     }
-    if (hull_convexity) {
+    if (hull_convexity && geometry) {
       const idx a = m.fc(kV1, f), b = m.fc(kV2, f), c = m.fc(kV3, f), d = m.fc(kApex1, f);
       for (idx v = 1; v <= inserted; ++v) {
         if (v == a || v == b || v == c) continue;

@@ -11,7 +11,8 @@ namespace dv {
 // by four faces that name each other, boundary records link hull faces across their edges both
 // ways, the counts agree, apexes lie on opposite sides of interior faces, every interior face
 // passes the engine's own sphere test, and (when `hull_convexity`) no vertex lies beyond a hull
-// face. Returns an empty string when all holds, otherwise what is wrong.
-std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity = false);
+// face. Without `geometry` only the structure is checked (not the sides, the sphere test or the
+// hull's convexity). Returns an empty string when all holds, otherwise what is wrong.
+std::string selfcheck(const Mesh& m, idx inserted, bool hull_convexity = false, bool geometry = true);
 
 }  // namespace dv

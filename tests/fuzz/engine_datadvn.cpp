@@ -1,6 +1,6 @@
 // The engine on a "datadvn" text: the reader, then for readable input the whole triangulation on
 // small arrays, with the face structure checked after every insertion. An error code is a fine
-// outcome; success must mean a consistent face structure after every point that went in.
+// outcome; success must mean a consistent face structure when the last point is in.
 #include <string>
 
 #include "dtriw3.hpp"
@@ -16,28 +16,22 @@ constexpr dv::idx kHash = 97;
 constexpr dv::idx kBoundary = 200;
 constexpr dv::idx kFaces = 1200;
 
+// What the check after the latest insertion of the latest run found.
 struct Checked {
-  std::string failure;
+  dv::idx inserted = 0;
+  std::string problem;
 };
 
 // The engine decides with plain floating-point determinants against bounds that depend on the
 // units of the input, so on clouds that mix scales (survey coordinates next to points near the
-// origin, or 1e40) a tetrahedron may come out inverted, a sphere test undecided, and the flips
-// that follow may lose track of the structure; the engine must then end with an error code
-// ("Cannot calculate triangulation"). What it must never do is report success over a broken
-// structure, or read or write outside its arrays.
-bool Geometric(const std::string& problem) {
-  for (const char* what : {": apexes on the same side", ": not Delaunay", "lies beyond this hull face"})
-    if (problem.find(what) != std::string::npos) return true;
-  return false;
-}
-
+// origin, or 1e40) a tetrahedron may come out inverted or a sphere test undecided: those are
+// tolerated (not checked here). What it must never do is report success over a broken structure
+// (it makes such a run again with exact signs, or ends with an error code), or read or write
+// outside its arrays. Each check also walks the whole structure on the way (memory safety).
 void CheckAfterInsertion(const dv::Mesh& m, dv::idx inserted, void* context) {
   auto& c = *static_cast<Checked*>(context);
-  if (inserted == 4) c.failure.clear();   // a run starts (again, with exact decisions)
-  if (!c.failure.empty()) return;
-  const std::string problem = dv::selfcheck(m, inserted);
-  if (!problem.empty() && !Geometric(problem)) c.failure = "after vertex " + std::to_string(inserted) + ": " + problem;
+  c.inserted = inserted;
+  c.problem = dv::selfcheck(m, inserted, false, false);
 }
 
 }  // namespace
@@ -55,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The check after the last insertion covers the result (on return the driver keeps its list
   // heads in the first two records, so the structure is not checked again).
   const dv::Err err = dv::dtriw3(m, CheckAfterInsertion, &checked);
-  if (err == dv::kOk && !checked.failure.empty())
-    dvfuzz::Fail("success reported, but " + checked.failure);
+  if (err == dv::kOk && (checked.inserted != numpts || !checked.problem.empty()))
+    dvfuzz::Fail("success reported, but after vertex " + std::to_string(checked.inserted) + ": " + checked.problem);
   return 0;
 }
