@@ -119,7 +119,11 @@ void release_boundary(Mesh& m, idx j) {
 }
 
 int boundary_slot(const Mesh& m, idx f, idx g) {
+  // Contradicting decisions can hand over a face that is no longer a hull face (or none): it has
+  // no slot, and the check of the finished structure finds what was left undone.
+  if (f < 1 || f > m.numfc) return 0;
   const idx j = -m.fc(kApex2, f);
+  if (j < 1 || j > m.numbf) return 0;
   for (int k = 1; k <= 3; ++k)
     if (m.bf(k, j) == g) return k;
   return 0;

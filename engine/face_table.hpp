@@ -220,7 +220,8 @@ void release_face(Mesh& m, idx f);
 Err take_boundary(Mesh& m, idx& j);
 void release_boundary(Mesh& m, idx j);
 
-// Slot (1..3) of the boundary record of hull face f that names face g; 0 if none does.
+// Slot (1..3) of the boundary record of hull face f that names face g; 0 if none does or f is
+// no hull face.
 int boundary_slot(const Mesh& m, idx f, idx g);
 // Position (1..3) of vertex v in face record f; 0 if v is not a vertex of f.
 int vertex_position(const Mesh& m, idx f, idx v);
