@@ -108,6 +108,7 @@ Err nwthfc(idx i, idx locface, Mesh& m) {
 
   // Hull face (a, b, c) -> hull faces F = (a, b, i), r1 = (a, c, i), r2 = (b, c, i).
   const idx jf = -t;
+  if (jf < 1 || jf > m.numbf) return kFaceMissing;   // left without its record by contradicting decisions
   const idx n_bc = m.bf(1, jf), n_ac = m.bf(2, jf), n_ab = m.bf(3, jf);
   idx j1, j2;
   if (Err err = take_boundary(m, j1)) return err;
@@ -232,6 +233,8 @@ Err nwthed(idx i, idx locface, idx edge, Mesh& m) {
   for (End& h : ends) {
     h.e = third_vertex(m, h.B, b, i);
     h.ja = -m.fc(kApex2, h.A);
+    // The rotation ended at a face that contradicting decisions left without a boundary record.
+    if (h.ja < 1 || h.ja > m.numbf) return kFaceMissing;
     h.n_be = m.bf(slot_opposite(a, b, h.e, a), h.ja);  // old neighbour across (b, e)
     h.n_ae = m.bf(slot_opposite(a, b, h.e, b), h.ja);  // old neighbour across (a, e)
   }

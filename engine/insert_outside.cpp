@@ -146,6 +146,7 @@ Err nwthou(idx i, Mesh& m, idx& hullface) {
       prev = x;
       x = next;
     }
+    if (!valid_boundary(m, -m.fc(kApex2, g))) return kFaceMissing;
     // Slot 2 names the neighbour across the edge through the first vertex, slot 1 the second.
     const int gu = vertex_position(m, g, u);
     m.bf(3 - via, -m.fc(kApex2, h)) = g;

@@ -122,6 +122,9 @@ Err flip32(Mesh& m, idx f, idx g, idx a, idx b, idx c, idx d, idx e, idx i) {
 // (g1) and abe (g2) are coplanar hull faces. The pair becomes acde and bcde: f becomes cde, and
 // the hull faces become ade (g1) and bde (g2), neighbours across d-e.
 Err flip22(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, idx i) {
+  const idx j1 = -m.fc(kApex2, g1), j2 = -m.fc(kApex2, g2);
+  // Contradicting decisions can leave a face here whose boundary record is gone.
+  if (j1 < 1 || j1 > m.numbf || j2 < 1 || j2 > m.numbf) return kFaceMissing;
   const int sd = m.side_of(f, d), se = m.side_of(f, e);
   const int fa = position(m.rec(f), a), fb = position(m.rec(f), b);
   const Update u[] = {{a, c, d, b, e}, {a, c, e, b, d}, {b, c, d, a, e}, {b, c, e, a, d}};
@@ -129,7 +132,6 @@ Err flip22(Mesh& m, idx f, idx g1, idx g2, idx a, idx b, idx c, idx d, idx e, id
   idx o[4];  // acd, ace, bcd, bce
   find_outer(m, u, near, o);
   if (Err err = update_all(m, u, o, i)) return err;
-  const idx j1 = -m.fc(kApex2, g1), j2 = -m.fc(kApex2, g2);
   // Old neighbours: abd across ad and bd, abe across ae and be.
   auto across = [&](idx g, idx j, idx opposite) { return m.bf(vertex_position(m, g, opposite), j); };
   const idx n_ad = across(g1, j1, b), n_bd = across(g1, j1, a);
