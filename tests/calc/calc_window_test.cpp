@@ -89,7 +89,8 @@ std::string Shown(QLineEdit* box, const std::string& want) {
 TEST_F(CalcWindows, TheRangePromptFollowsTheSelectionInCalcWhileItIsUp) {
   auto sheet = LoadSurvey();
   std::vector<std::string> shown;
-  auto driver = Run({"answer range $B:$D", "click hovSet", "probe Label7", "close"}, [&](QWidget* prompt, const std::string& answer) {
+  const std::vector<std::string> lines = {"answer range $B:$D", "click hovSet", "probe Label7", "close"};
+  auto driver = Run(lines, [&](QWidget* prompt, const std::string& answer) {
     auto* box = prompt->findChild<QLineEdit*>(QStringLiteral("address"));
     shown.push_back(box->text().toStdString());            // the add-in starts the prompt at A1
     box->setText(QStringLiteral("A1:A3"));                 // typed: polls leave it alone
@@ -116,7 +117,8 @@ TEST_F(CalcWindows, CalcClosedWhileThePromptIsUpEndsInTheAddinsMessage) {
   auto sheet = LoadSurvey();
   auto& calc = dvtest::LiveCalc::Get();
   std::string left;
-  auto driver = Run({"answer range B:D", "click hovSet", "click hovSet", "close"}, [&](QWidget* prompt, const std::string&) {
+  const std::vector<std::string> lines = {"answer range B:D", "click hovSet", "click hovSet", "close"};
+  auto driver = Run(lines, [&](QWidget* prompt, const std::string&) {
     auto* box = prompt->findChild<QLineEdit*>(QStringLiteral("address"));
     dvcalc::StopCalc(calc.Pid());
     QTest::qWait(800);   // the prompt keeps polling a Calc that is gone, and stays usable
