@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dvp/ascii.h"
 #include "run_windowed.h"
 #include "calc_session.h"
 #include "session.h"
@@ -61,11 +62,6 @@ bool Parse(const std::vector<std::string>& args, RunOptions& o) {
   return true;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Applications the export started itself ("create a new application").
 std::vector<std::shared_ptr<dvp::cad::DrawingApplication>>& StartedDrawingApps() {
   static std::vector<std::shared_ptr<dvp::cad::DrawingApplication>> apps;
@@ -91,7 +87,7 @@ bool SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOption
   bool ok = true;
   if (book && !book->Saved()) ok = Saved([&] {
     fs::path source = fs::absolute(o.workbook);
-    if (Lower(source.extension().string()) == ".csv") {
+    if (dvp::AsciiLower(source.extension().string()) == ".csv") {
       fs::path target = source;
       target.replace_extension(".xlsx");
       book->SaveAs(target.string());

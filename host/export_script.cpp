@@ -1,4 +1,5 @@
 // Export requests as the actions a user would take in the windows.
+#include "dvp/ascii.h"
 #include "export_script.h"
 
 #include "calc_pipe.h"
@@ -10,11 +11,6 @@
 namespace host {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool IsDecimalText(const std::string& s) {
   if (s.empty() || std::count(s.begin(), s.end(), '.') > 1) return false;
@@ -31,7 +27,7 @@ bool ParseInt(const std::string& s, int lo, int hi, int& out) {
 }  // namespace
 
 bool IsTextInput(const std::string& path) {
-  std::string ext = Lower(std::filesystem::path(path).extension().string());
+  std::string ext = dvp::AsciiLower(std::filesystem::path(path).extension().string());
   return ext == ".txt" || ext == ".prn";
 }
 
@@ -41,7 +37,7 @@ bool LabelFlags(const std::string& list, std::string& flags, std::string& error)
   std::string word;
   bool none = false, any = false;
   while (std::getline(in, word, ',')) {
-    word = Lower(word);
+    word = dvp::AsciiLower(word);
     word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
     if (word == "ids" || word == "id") flags[0] = '1';
     else if (word == "coords" || word == "coordinates") flags[1] = '1';
@@ -87,7 +83,7 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
       if (!value(i, a, r.range)) return false;
     } else if (a == "--tin") {
       if (!value(i, a, v)) return false;
-      v = Lower(v);
+      v = dvp::AsciiLower(v);
       if (v != "all" && v != "boundary" && v != "none") {
         error = "--tin takes all, boundary or none";
         return false;

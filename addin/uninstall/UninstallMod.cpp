@@ -1,5 +1,6 @@
 // Removal of the product: the spreadsheet menu and add-in workbook, the registry keys and the
 // files in the installation folder, each step written to "Dorvane-uninstall.log".
+#include "dvp/ascii.h"
 #include "uninstall/UninstallMod.h"
 
 #include <algorithm>
@@ -42,11 +43,6 @@ class ErrorState {
   std::string last_;
 };
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
 // The spreadsheet's menu and add-in workbook; opens the log in the application's folder.
 void DorvaneMenus(UninstallLog& log) {
   std::shared_ptr<dvp::xl::Application> app;
@@ -79,7 +75,7 @@ void DorvaneMenus(UninstallLog& log) {
   err.Run([&] {
     int count = app->AddInsCount();
     for (int i = 1; i <= count; ++i) {
-      if (Upper(app->AddInName(i)).find(kAddInName) != std::string::npos) {
+      if (dvp::AsciiUpper(app->AddInName(i)).find(kAddInName) != std::string::npos) {
         position = i;
         break;
       }

@@ -24,6 +24,7 @@
 #include <cppuhelper/implbase2.hxx>
 #include <osl/file.hxx>
 
+#include "dvp/ascii.h"
 #include "dvp/faults.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
@@ -269,9 +270,7 @@ std::optional<dvp::xl::Range> CalcApplication::InputBoxRange(const std::string& 
   std::string text = *answer;
   text.erase(0, text.find_first_not_of(" \t"));
   text.erase(text.find_last_not_of(" \t") + 1);
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "selection") {
+  if (dvp::AsciiLower(text) == "selection") {
     auto cells = impl_->link->Call("Application.InputBox", [&] { return detail::SelectedBlock(book->Controller()); });
     if (!cells) return std::nullopt;
     return dvp::xl::Range(book->SheetAt(cells->sheet + 1), cells->row1, cells->col1, cells->row2, cells->col2);

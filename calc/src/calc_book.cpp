@@ -14,6 +14,7 @@
 #include <com/sun/star/util/XProtectable.hpp>
 #include <osl/file.hxx>
 
+#include "dvp/ascii.h"
 #include "dvp/faults.h"
 #include "model.h"
 
@@ -29,11 +30,6 @@ using uno::UNO_QUERY_THROW;
 namespace {
 
 [[noreturn]] void Subscript() { throw dvp::PlatformError("Subscript out of range", 9); }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -98,8 +94,9 @@ std::shared_ptr<dvp::xl::Worksheet> CalcBook::SheetNamed(const std::string& name
   dvp::faults::Check("Workbook.SheetsItem");
   return link_->Call("Workbook.SheetsItem", [&]() -> std::shared_ptr<dvp::xl::Worksheet> {
     Reference<sheet::XSpreadsheets> sheets = doc_->getSheets();
+    const std::string want = dvp::AsciiLower(name);
     for (const rtl::OUString& n : sheets->getElementNames())
-      if (Lower(ToUtf8(n)) == Lower(name)) return Wrap(Reference<sheet::XSpreadsheet>(sheets->getByName(n), UNO_QUERY_THROW));
+      if (dvp::AsciiLower(ToUtf8(n)) == want) return Wrap(Reference<sheet::XSpreadsheet>(sheets->getByName(n), UNO_QUERY_THROW));
     return nullptr;
   });
 }

@@ -17,6 +17,7 @@
 #include "drawing/point_labels.h"
 #include "drawing/scene_builder.h"
 #include "drawing/text_codes.h"
+#include "dvp/ascii.h"
 #include "dvp/error.h"
 #include "dxf/dxf_codepage.h"
 #include "dxf/dxf_tags.h"
@@ -35,13 +36,6 @@ constexpr double kMaxCoordinate = 1e18;
 
 [[noreturn]] void Damaged(const std::string& what) {
   throw dvp::PlatformError("Invalid DXF file: " + what, dvp::errnum::kInvalidCall);
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
 }
 
 std::string_view TypeOf(const Record& r) { return dvp::dxf::Trim(r[0].value); }
@@ -164,7 +158,7 @@ class Reader {
       if (TypeOf(recs[i]) != "SECTION") continue;
       any = true;
       const Tag* name = Fields(recs[i]).Find(2);
-      std::string section = name ? Upper(dvp::dxf::Trim(name->value)) : "";
+      std::string section = name ? dvp::AsciiUpper(dvp::dxf::Trim(name->value)) : "";
       size_t end = i + 1;
       while (end < recs.size() && TypeOf(recs[end]) != "ENDSEC" && TypeOf(recs[end]) != "EOF") ++end;
       if (end == recs.size() || TypeOf(recs[end]) != "ENDSEC")
@@ -183,7 +177,7 @@ class Reader {
     if (header_) {
       const Record& h = file_.records[*header_];
       for (size_t i = 0; i + 1 < h.size(); ++i)
-        if (h[i].code == 9 && h[i + 1].code != 9) vars[Upper(dvp::dxf::Trim(h[i].value))] = h[i + 1].value;
+        if (h[i].code == 9 && h[i + 1].code != 9) vars[dvp::AsciiUpper(dvp::dxf::Trim(h[i].value))] = h[i + 1].value;
     }
     scene_.version = std::string(dvp::dxf::Trim(vars["$ACADVER"]));
     codec_ = dvp::dxf::TextCodec(scene_.version.empty() ? "AC1009" : scene_.version, vars["$DWGCODEPAGE"]);
@@ -203,7 +197,7 @@ class Reader {
       if (TypeOf(recs[i]) != "LAYER") continue;
       Fields f(recs[i]);
       std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
-      if (name.empty() || layer_index_.count(Upper(name))) continue;
+      if (name.empty() || layer_index_.count(dvp::AsciiUpper(name))) continue;
       Layer layer;
       layer.name = name;
       long long aci = f.Int(62, 7);
@@ -211,14 +205,14 @@ class Reader {
       layer.frozen = (f.Int(70) & 1) != 0;
       layer.color_index = static_cast<int>(std::llabs(aci));
       layer.rgb = f.Find(420) ? static_cast<std::uint32_t>(f.Int(420) & 0xFFFFFF) : AciToRgb(layer.color_index);
-      layer_index_[Upper(name)] = static_cast<int>(scene_.layers.size());
+      layer_index_[dvp::AsciiUpper(name)] = static_cast<int>(scene_.layers.size());
       scene_.layers.push_back(std::move(layer));
     }
     LayerOf("0");   // every drawing has layer 0
   }
 
   int LayerOf(std::string_view decoded_name) {
-    std::string key = Upper(decoded_name);
+    std::string key = dvp::AsciiUpper(decoded_name);
     auto it = layer_index_.find(key);
     if (it != layer_index_.end()) return it->second;
     Layer layer;   // an entity's layer missing from the table: white and shown
@@ -241,7 +235,7 @@ class Reader {
       while (end < blocks_range_.second && TypeOf(recs[end]) != "ENDBLK") ++end;
       b.first = i + 1;
       b.last = end;
-      blocks_.emplace(Upper(codec_.Decode(dvp::dxf::Trim(f.Raw(2)))), b);
+      blocks_.emplace(dvp::AsciiUpper(codec_.Decode(dvp::dxf::Trim(f.Raw(2)))), b);
       i = end;
     }
   }
@@ -253,7 +247,7 @@ class Reader {
     auto& recs = file_.records;
     for (size_t i = first; i < last;) {
       const Record& r = recs[i];
-      std::string type = Upper(TypeOf(r));
+      std::string type = dvp::AsciiUpper(TypeOf(r));
       size_t next = i + 1;
       // Records that belong to this entity: vertices of a polyline, attributes of a reference.
       if (type == "POLYLINE" || type == "INSERT") {
@@ -567,7 +561,7 @@ class Reader {
   // drawn where it stands).
   void Reference(const Fields& f, const Context& ctx, bool dimension) {
     std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
-    std::string key = Upper(name);
+    std::string key = dvp::AsciiUpper(name);
     auto it = blocks_.find(key);
     if (it == blocks_.end()) {
       if (!dimension) notes_.insert("block \"" + name + "\" is not defined");

@@ -1,4 +1,5 @@
 // The spreadsheet window: grid, sheet tabs, name box, File menu and the command-bar controls.
+#include "dvp/ascii.h"
 #include "dvq/sheet_window.h"
 
 #include <QAction>
@@ -39,14 +40,9 @@ struct Block {
   bool operator==(const Block&) const = default;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A workbook is saved in place when its file is an .xlsx, or a .csv of one sheet.
 bool SavesInPlace(const dvp::xl::Workbook& book) {
-  const std::string ext = Lower(QFileInfo(QString::fromStdString(book.FullName())).suffix().toStdString());
+  const std::string ext = dvp::AsciiLower(QFileInfo(QString::fromStdString(book.FullName())).suffix().toStdString());
   return ext == "xlsx" || (ext == "csv" && book.SheetsCount() == 1);
 }
 

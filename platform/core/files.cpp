@@ -14,28 +14,22 @@
 #include <vector>
 
 #include "core/fs_detail.h"
+#include "dvp/ascii.h"
 #include "dvp/error.h"
 #include "dvp/faults.h"
 
 namespace dvp::detail {
-
-namespace {
-std::string LowerAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-}  // namespace
 
 // The entry of `dir` named `name` without regard to case: the exact name when it exists, else
 // the first case-insensitive match in name order, else the name as written.
 std::string MatchEntry(const std::filesystem::path& dir, const std::string& name) {
   std::error_code ec;
   if (std::filesystem::exists(dir / name, ec)) return name;
-  std::string want = LowerAscii(name);
+  std::string want = AsciiLower(name);
   std::vector<std::string> matches;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (LowerAscii(entry) == want) matches.push_back(entry);
+    if (AsciiLower(entry) == want) matches.push_back(entry);
   }
   if (matches.empty()) return name;
   return *std::min_element(matches.begin(), matches.end());

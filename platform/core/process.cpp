@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/fs_detail.h"
+#include "dvp/ascii.h"
 #include "dvp/error.h"
 #include "dvp/faults.h"
 #include "dvp/files.h"
@@ -56,10 +57,7 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 }
 
 bool EndsWithExe(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".exe";
+  return name.size() >= 4 && AsciiLower(name.substr(name.size() - 4)) == ".exe";
 }
 
 // The names to try for a program: as written, then without ".exe" (or with it when the name

@@ -1,5 +1,6 @@
 // Registry keys in memory and their text file form.
 #include "core/registry_tree.h"
+#include "dvp/ascii.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,11 +13,7 @@ constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
 constexpr const char* kReadOnlyMark = ";access=read";
 }  // namespace
 
-std::string Fold(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Fold(const std::string& s) { return AsciiLower(s); }
 
 ValueData* KeyData::Find(const std::string& name) {
   std::string want = Fold(name);

@@ -1,4 +1,5 @@
 // Sections and tables that open and close in order, and an EOF at the end.
+#include "dvp/ascii.h"
 #include "dxf/dxf_structure.h"
 
 #include <string>
@@ -20,12 +21,6 @@ std::string NameOf(const Record& rec) {
   for (const auto& t : rec)
     if (t.code == 2) return std::string(Trim(t.value));
   return "";
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 std::string SectionText(const Open& s) {
@@ -50,18 +45,18 @@ void CheckStructure(const TagFile& file) {
     const size_t at = line;
     line += 2 * rec.size();
     if (rec.empty() || rec[0].code != 0) continue;   // comments before the first record
-    const std::string type = Upper(std::string(Trim(rec[0].value)));
+    const std::string type = dvp::AsciiUpper(std::string(Trim(rec[0].value)));
     const std::string here = " at line " + std::to_string(at);
     if (type == "SECTION") {
       if (section.open) Broken("the " + SectionText(section) + " does not end: no ENDSEC before the next SECTION" + here);
-      section = {Upper(NameOf(rec)), at, true};
+      section = {dvp::AsciiUpper(NameOf(rec)), at, true};
     } else if (type == "ENDSEC") {
       if (!section.open) Broken("ENDSEC without a SECTION" + here);
       if (table.open) Broken("the " + TableText(table) + " does not end: no ENDTAB before the ENDSEC" + here);
       section.open = false;
     } else if (type == "TABLE" && section.open && section.name == "TABLES") {
       if (table.open) Broken("the " + TableText(table) + " does not end: no ENDTAB before the next TABLE" + here);
-      table = {Upper(NameOf(rec)), at, true};
+      table = {dvp::AsciiUpper(NameOf(rec)), at, true};
     } else if (type == "ENDTAB" && section.open && section.name == "TABLES") {
       if (!table.open) Broken("ENDTAB without a TABLE" + here);
       table.open = false;

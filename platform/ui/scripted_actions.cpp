@@ -1,8 +1,8 @@
 // The user's actions of a script, followed against the active form of the scripted view.
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
+#include "dvp/ascii.h"
 #include "ui/scripted_view_impl.h"
 
 namespace dvp::ui {
@@ -13,11 +13,6 @@ std::string Trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";
   return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::vector<std::string> Words(const std::string& s) {
@@ -68,8 +63,8 @@ void ScriptedView::Impl::QueueAnswer(const std::vector<std::string>& words,
     Error(line, "answer needs a kind (range, file, color, message) and a value");
     return;
   }
-  const std::string kind = script::Lower(words[1]);
-  const bool cancel = script::Lower(rest) == "cancel";
+  const std::string kind = AsciiLower(words[1]);
+  const bool cancel = AsciiLower(rest) == "cancel";
   if (kind == "range") {
     answers[kRange].push_back({rest, line});
   } else if (kind == "file") {
@@ -80,9 +75,9 @@ void ScriptedView::Impl::QueueAnswer(const std::vector<std::string>& words,
     else
       answers[kColor].push_back({rest, line});
   } else if (kind == "message") {
-    const std::string want = script::Lower(rest);
+    const std::string want = AsciiLower(rest);
     for (const char* name : kMessageAnswers)
-      if (script::Lower(name) == want) {
+      if (AsciiLower(name) == want) {
         answers[kMessage].push_back({name, line});
         return;
       }
@@ -96,7 +91,7 @@ void ScriptedView::Impl::Execute(Form& form, std::size_t index) {
   const std::string& text = lines[index];
   const std::size_t line = index + 1;
   const auto words = script::Words(text);
-  const std::string action = script::Lower(words[0]);
+  const std::string action = AsciiLower(words[0]);
 
   if (action == "answer") {
     QueueAnswer(words, script::Trim(script::AfterWords(text, 2)), line);
@@ -183,7 +178,7 @@ void ScriptedView::Impl::Execute(Form& form, std::size_t index) {
     int code = 0;
     if (words.size() == 3)
       for (const auto& [name, k] : kKeys)
-        if (script::Lower(words[2]) == name) code = k;
+        if (AsciiLower(words[2]) == name) code = k;
     if (code == 0) {
       Error(line, "key takes a control name and Enter, Tab or Backspace");
       return;

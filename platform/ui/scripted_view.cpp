@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "dvp/ascii.h"
 #include "dvp/error.h"
 #include "ui/scripted_view_impl.h"
 #include "ui/live_forms.h"
@@ -55,7 +56,7 @@ std::string Hex(std::int32_t rgb) {
   return buf;
 }
 
-bool IsCancel(const std::string& s) { return script::Lower(s) == "cancel"; }
+bool IsCancel(const std::string& s) { return AsciiLower(s) == "cancel"; }
 
 }  // namespace
 
@@ -83,7 +84,7 @@ bool ScriptedView::Impl::TakeAnswer(AnswerKind kind, Answer& answer) {
   std::size_t i = 0;
   while (answers[kind].empty() && NextAction(i)) {
     const auto words = script::Words(lines[i]);
-    if (script::Lower(words[0]) != "answer") break;
+    if (AsciiLower(words[0]) != "answer") break;
     ++pos;
     QueueAnswer(words, script::Trim(script::AfterWords(lines[i], 2)), i + 1);
   }
@@ -190,7 +191,7 @@ int ScriptedView::MsgBox(const std::string& prompt, int buttons, const std::stri
   Impl::Answer a;
   if (impl_->TakeAnswer(Impl::kMessage, a)) {
     std::size_t i = 0;
-    while (i < set.names.size() && script::Lower(set.names[i]) != script::Lower(a.value)) ++i;
+    while (i < set.names.size() && AsciiLower(set.names[i]) != AsciiLower(a.value)) ++i;
     if (i < set.names.size()) {
       chosen = i;
     } else {
@@ -210,7 +211,7 @@ std::optional<std::string> ScriptedView::InputRange(const std::string& /*prompt*
   std::optional<std::string> result;
   if (impl_->TakeAnswer(Impl::kRange, a) && !IsCancel(a.value)) {
     // "selection": what the user has selected in the spreadsheet by now, as the prompt shows it.
-    if (script::Lower(a.value) == "selection") {
+    if (AsciiLower(a.value) == "selection") {
       std::optional<std::string> picked;
       if (impl_->selection) picked = impl_->selection();
       if (!picked) {
@@ -347,7 +348,7 @@ void ScriptedView::Closed(Form& form) {
 void ScriptedView::ShowPopup(Form& /*form*/, PopupMenu& menu) {
   std::size_t index = 0;
   const bool picked = impl_->NextAction(index) &&
-                      script::Lower(script::Words(impl_->lines[index])[0]) == "menu";
+                      AsciiLower(script::Words(impl_->lines[index])[0]) == "menu";
   if (!picked) {
     impl_->out << "[menu] " << menu.Name() << " dismissed\n";
     return;

@@ -55,7 +55,6 @@ struct ScriptedView::Impl {
 
 namespace script {
 std::string Trim(const std::string& s);
-std::string Lower(std::string s);
 std::vector<std::string> Words(const std::string& s);
 // The text after the first `n` words and the single blank that follows them.
 std::string AfterWords(const std::string& s, std::size_t n);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dvp/ascii.h"
 #include "dvp/faults.h"
 #include "xlsx/a1_address.h"
 #include "xlsx/csv_file.h"
@@ -18,8 +19,7 @@ FileFormat FormatOfPath(const std::string& path) {
   std::size_t dot = path.rfind('.');
   std::size_t slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileFormat::None;
-  std::string ext = path.substr(dot + 1);
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string ext = AsciiLower(path.substr(dot + 1));
   if (ext == "xlsx" || ext == "xlsm") return FileFormat::Xlsx;
   if (ext == "csv") return FileFormat::Csv;
   return FileFormat::None;
@@ -123,9 +123,7 @@ bool FileWorkbook::Saved() const {
 namespace {
 
 bool IsMacroWorkbookPath(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return ext == ".xlsm";
+  return AsciiLower(std::filesystem::path(path).extension().string()) == ".xlsm";
 }
 
 // A file beside `path` that does not exist yet: "book (Dorvane).xlsx", "book (Dorvane 2).xlsx"...

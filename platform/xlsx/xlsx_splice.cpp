@@ -2,6 +2,7 @@
 // their compressed data; the workbook part, its relationships and the content types are edited in
 // place when sheets are added (every other element and attribute stays); a sheet of the file in
 // which cells changed has just those cells rewritten.
+#include "dvp/ascii.h"
 #include "xlsx/xlsx_splice.h"
 
 #include <algorithm>
@@ -26,11 +27,6 @@ constexpr const char* kWorksheetType =
 constexpr const char* kWorksheetContentType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 constexpr const char* kContentTypesPart = "[Content_Types].xml";
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string CellName(int row, int col) { return ColumnLetters(col) + std::to_string(row); }
 
@@ -304,7 +300,7 @@ void AddSheets(const FileWorkbook& book, const ZipArchive& zip, PackageIndex& in
   const std::string typesPx = PrefixOf(types);
 
   std::set<std::string> taken;
-  for (const std::string& n : zip.Names()) taken.insert(Lower(n));
+  for (const std::string& n : zip.Names()) taken.insert(dvp::AsciiLower(n));
   const std::string folder = index.Folder();
 
   const auto& sheets = book.Sheets();
@@ -317,7 +313,7 @@ void AddSheets(const FileWorkbook& book, const ZipArchive& zip, PackageIndex& in
     std::string part, relId;
     for (int k = 1;; ++k) {
       part = folder + "worksheets/sheet" + std::to_string(k) + ".xml";
-      if (taken.insert(Lower(part)).second) break;
+      if (taken.insert(dvp::AsciiLower(part)).second) break;
     }
     for (int k = 1;; ++k) {
       relId = "rId" + std::to_string(k);
@@ -383,7 +379,7 @@ void DropCalculationChain(const ZipArchive& zip, PackageIndex& index, std::vecto
     if (auto name = zip.Find(part)) remove.push_back(*name);
     ForChildren(index.Types(), "Override", [&](pugi::xml_node o) {
       const char* name = Attr(o, "PartName");
-      if (name && Lower(name) == Lower("/" + part)) index.Types().remove_child(o);
+      if (name && dvp::AsciiLower(name) == dvp::AsciiLower("/" + part)) index.Types().remove_child(o);
     });
   });
 }

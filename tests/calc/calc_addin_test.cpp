@@ -5,17 +5,12 @@
 
 #include <sstream>
 
-#include "calc_docs.h"
-#include "core/MainMod.h"
+#include "addin_over_calc.h"
 #include "core/Process.h"
-#include "data/PointTable.h"
-#include "dvp/objects.h"
 #include "dvp/ui.h"
-#include "live_calc.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using dvp::Value;
 
 // The user's hand in Calc: something happens there while the range prompt is up.
@@ -32,22 +27,8 @@ class PromptView : public dvp::ui::ForwardingView {
   std::function<void()> whilePromptIsUp_;
 };
 
-class CalcAddin : public ::testing::Test {
+class CalcAddin : public dvtest::AddinOverCalc {
  protected:
-  void SetUp() override {
-    DV_REQUIRE_CALC();
-    dir = dvtest::LiveCalc::Get().Folder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    ::setenv("DORVANE_HOME", (dir / "home").c_str(), 1);
-    app = dvtest::LiveCalc::Get().Connect();
-    dvp::RegisterActiveObject("Excel.Application", std::any(std::shared_ptr<dvp::xl::Application>(app)));
-  }
-  void TearDown() override {
-    dvp::RevokeActiveObject("Excel.Application");
-    dv::ClearPointTable();
-    dv::ExcelApp.reset();
-    app.reset();
-  }
   // One run of the add-in with the user's actions; what the user saw.
   std::string Run(const std::vector<std::string>& actions, std::function<void()> whilePromptIsUp = nullptr) {
     std::ostringstream out;
@@ -59,18 +40,6 @@ class CalcAddin : public ::testing::Test {
     dvp::ui::SetView(previous);
     return out.str();
   }
-  std::shared_ptr<dvp::xl::Workbook> LoadSurvey(int rows) {
-    const fs::path file = dir / "survey.xlsx";
-    dvtest::WriteWorkbook(file, 1, [&](int, const auto& set) {
-      dvtest::SurveyRows(rows, set);
-      set(rows + 2, 2, Value("n/a"));
-      set(rows + 2, 3, Value(5.0));
-    });
-    return app->LoadDocument(file.string());
-  }
-
-  fs::path dir;
-  std::shared_ptr<dvcalc::CalcApplication> app;
 };
 
 TEST_F(CalcAddin, ThePromptTakesTheSelectionTheUserMakesInCalc) {

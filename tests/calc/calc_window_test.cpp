@@ -11,51 +11,27 @@
 #include <string>
 #include <vector>
 
-#include "calc_docs.h"
-#include "core/MainMod.h"
+#include "addin_over_calc.h"
 #include "core/Process.h"
-#include "data/PointTable.h"
-#include "dvp/objects.h"
 #include "dvp/ui.h"
 #include "dvq/app_range_source.h"
 #include "dvq/qt_view.h"
-#include "live_calc.h"
 #include "ui_driver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using dvp::Value;
-
-class CalcWindows : public ::testing::Test {
+class CalcWindows : public dvtest::AddinOverCalc {
  protected:
-  void SetUp() override {
-    DV_REQUIRE_CALC();
-    dir = dvtest::LiveCalc::Get().Folder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    ::setenv("DORVANE_HOME", (dir / "home").c_str(), 1);
-    app = dvtest::LiveCalc::Get().Connect();
-    dvp::RegisterActiveObject("Excel.Application", std::any(std::shared_ptr<dvp::xl::Application>(app)));
-  }
   void TearDown() override {
-    dvp::RevokeActiveObject("Excel.Application");
-    dv::ClearPointTable();
-    dv::ExcelApp.reset();
     if (book && app && app->Connected()) app->CloseDocument(book);
     book.reset();
-    app.reset();
+    AddinOverCalc::TearDown();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  // A survey of 250 points in A:E with a text below them, loaded into Calc.
+  // The survey of 250 points, kept to be closed when the test ends.
   std::shared_ptr<dvp::xl::Worksheet> LoadSurvey() {
-    const fs::path file = dir / "survey.xlsx";
-    dvtest::WriteWorkbook(file, 1, [](int, const auto& set) {
-      dvtest::SurveyRows(250, set);
-      set(252, 2, Value("n/a"));
-      set(252, 3, Value(5.0));
-    });
-    book = app->LoadDocument(file.string());
+    book = AddinOverCalc::LoadSurvey(250);
     return book->ActiveSheet();
   }
 
@@ -75,8 +51,6 @@ class CalcWindows : public ::testing::Test {
     return driver;
   }
 
-  fs::path dir;
-  std::shared_ptr<dvcalc::CalcApplication> app;
   std::shared_ptr<dvp::xl::Workbook> book;
 };
 

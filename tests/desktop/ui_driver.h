@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "dvp/ascii.h"
 #include "dvp/forms.h"
 #include "dvp/spreadsheet.h"
 #include "dvq/qt_view.h"
@@ -46,11 +47,6 @@ inline std::vector<std::string> Words(const std::string& s) {
     if (i > b) w.push_back(s.substr(b, i - b));
   }
   return w;
-}
-
-inline std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The pointer arrives over a widget: the cursor moves there and the widget gets the enter and
@@ -130,9 +126,9 @@ class UiDriver {
     }
     const std::string line = lines_[next_];
     const auto w = Words(line);
-    const std::string act = Lower(w.empty() ? "" : w[0]);
+    const std::string act = dvp::AsciiLower(w.empty() ? "" : w[0]);
     if (act == "answer") {
-      answers_.push_back({Lower(w.at(1)), line.substr(line.find(w.at(1)) + w.at(1).size() + 1)});
+      answers_.push_back({dvp::AsciiLower(w.at(1)), line.substr(line.find(w.at(1)) + w.at(1).size() + 1)});
       ++next_;
       return Schedule();
     }
@@ -219,7 +215,7 @@ class UiDriver {
       QTest::keyClicks(target, QString::fromStdString(line.substr(line.find(w[1]) + w[1].size() + 1)));
     } else if (act == "key") {
       Focus(target);
-      const std::string k = Lower(w.at(2));
+      const std::string k = dvp::AsciiLower(w.at(2));
       QTest::keyClick(target, k == "enter" ? Qt::Key_Return : k == "tab" ? Qt::Key_Tab : Qt::Key_Backspace);
     } else if (act == "select") {
       Focus(target);
@@ -249,12 +245,12 @@ class UiDriver {
       QAbstractButton* chosen = box->defaultButton();
       if (TakeAnswer("message", value))
         for (QAbstractButton* b : box->buttons())
-          if (Lower(b->text().remove(QLatin1Char('&')).toStdString()) == Lower(value)) chosen = b;
+          if (dvp::AsciiLower(b->text().remove(QLatin1Char('&')).toStdString()) == dvp::AsciiLower(value)) chosen = b;
       chosen->click();
       return true;
     }
     if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
-      if (TakeAnswer("color", value) && Lower(value) != "cancel") {
+      if (TakeAnswer("color", value) && dvp::AsciiLower(value) != "cancel") {
         dialog->setCurrentColor(QColor(QStringLiteral("#") + QString::fromStdString(value)));
         dialog->accept();
       } else {
@@ -263,7 +259,7 @@ class UiDriver {
       return true;
     }
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      if (TakeAnswer("file", value) && Lower(value) != "cancel") {
+      if (TakeAnswer("file", value) && dvp::AsciiLower(value) != "cancel") {
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(value));
         static_cast<QDialog*>(dialog)->accept();
       } else {
@@ -273,7 +269,7 @@ class UiDriver {
     }
     if (QWidget* prompt = VisibleTopLevel("RangePrompt")) {
       auto* buttons = prompt->findChild<QDialogButtonBox*>();
-      if (!TakeAnswer("range", value) || Lower(value) == "cancel") {
+      if (!TakeAnswer("range", value) || dvp::AsciiLower(value) == "cancel") {
         buttons->button(QDialogButtonBox::Cancel)->click();
         return true;
       }

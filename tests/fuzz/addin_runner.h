@@ -17,6 +17,7 @@
 #include "core/registry_tree.h"
 #include "data/PointTable.h"
 #include "data/frmMain.h"
+#include "dvp/ascii.h"
 #include "dvp/faults.h"
 #include "dvp/objects.h"
 #include "dvp/registry.h"
@@ -125,8 +126,8 @@ inline std::vector<std::string> ScriptLines(std::string_view text) {
   std::istringstream in{std::string(text)};
   for (std::string line; std::getline(in, line);) {
     const auto words = script::Words(line);
-    if (words.size() >= 3 && script::Lower(words[0]) == "answer" && script::Lower(words[1]) == "file" &&
-        script::Lower(script::Trim(script::AfterWords(line, 2))) != "cancel")
+    if (words.size() >= 3 && dvp::AsciiLower(words[0]) == "answer" && dvp::AsciiLower(words[1]) == "file" &&
+        dvp::AsciiLower(script::Trim(script::AfterWords(line, 2))) != "cancel")
       line = "answer file " + PointFileFor(line);
     lines.push_back(line);
   }

@@ -22,6 +22,7 @@
 #include "core/Process.h"
 #include "data/PointTable.h"
 #include "data/frmMain.h"
+#include "dvp/ascii.h"
 #include "dvp/faults.h"
 #include "dvp/objects.h"
 #include "dvp/registry.h"
@@ -55,7 +56,7 @@ class CountingBackend : public reg::Backend {
     ++calls;
     auto* values = Values(key);
     if (!values) return reg::ERROR_INVALID_HANDLE;
-    auto it = values->find(Lower(name));
+    auto it = values->find(dvp::AsciiLower(name));
     if (it == values->end()) return reg::ERROR_FILE_NOT_FOUND;
     if (type) *type = it->second.first;
     const auto& bytes = it->second.second;
@@ -73,19 +74,19 @@ class CountingBackend : public reg::Backend {
     ++writes;
     auto* values = Values(key);
     if (!values) return reg::ERROR_INVALID_HANDLE;
-    (*values)[Lower(name)] = {type, std::vector<reg::BYTE>(data, data + cbData)};
+    (*values)[dvp::AsciiLower(name)] = {type, std::vector<reg::BYTE>(data, data + cbData)};
     return reg::ERROR_SUCCESS;
   }
   reg::LONG DeleteValue(reg::HKEY key, const std::string& name) override {
     auto* values = Values(key);
-    return values && values->erase(Lower(name)) ? reg::ERROR_SUCCESS : reg::ERROR_FILE_NOT_FOUND;
+    return values && values->erase(dvp::AsciiLower(name)) ? reg::ERROR_SUCCESS : reg::ERROR_FILE_NOT_FOUND;
   }
   reg::LONG DeleteKey(reg::HKEY key, const std::string& sub) override {
     auto h = handles_.find(key);
     std::string k = h != handles_.end() ? h->second : Key(key, "");
     if (!sub.empty()) {
       k += '\\';
-      k += Lower(sub);
+      k += dvp::AsciiLower(sub);
     }
     return keys_.erase(k) ? reg::ERROR_SUCCESS : reg::ERROR_FILE_NOT_FOUND;
   }
@@ -95,15 +96,11 @@ class CountingBackend : public reg::Backend {
 
  private:
   using ValueMap = std::map<std::string, std::pair<reg::DWORD, std::vector<reg::BYTE>>>;
-  static std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  }
   static std::string Key(reg::HKEY root, const std::string& path) {
     std::string k = std::to_string(root);
     if (!path.empty()) {
       k += '\\';
-      k += Lower(path);
+      k += dvp::AsciiLower(path);
     }
     return k;
   }
