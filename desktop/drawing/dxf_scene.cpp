@@ -169,7 +169,8 @@ class Reader : public EntityOutput {
     scene_.pdmode = static_cast<int>(std::clamp<long long>(mode, -1000, 1000));
     scene_.pdsize = size;
     // Variables that only shape how things look: a value that does not parse keeps the default.
-    long long lw = 0, measurement = 0;
+    long long lw = 0, measurement = 0, fill = 1;
+    if (dvp::dxf::ParseInt(vars["$FILLMODE"], fill)) fill_mode_ = fill != 0;
     if (dvp::dxf::ParseInt(vars["$LWDEFAULT"], lw) && lw >= 0 && lw <= kMaxLineweight)
       tables.default_lineweight = static_cast<int>(lw);
     tables.header_dim_style = DimStyle::Defaults(dvp::dxf::ParseInt(vars["$MEASUREMENT"], measurement) && measurement == 1);
@@ -453,8 +454,10 @@ class Reader : public EntityOutput {
       }
       return;
     }
-    // SOLID and TRACE: corners in the order 1 2 4 3 around the outline.
+    // SOLID and TRACE: corners in the order 1 2 4 3 around the outline; filled unless the
+    // drawing turns filling off ($FILLMODE 0).
     Affine m = ctx.m * Affine::Ocs(f.Extrusion());
+    if (fill_mode_) return FillOut(b, m, {{c[0], c[1], c[3], c[2]}}, false);
     const int order[5] = {0, 1, 3, 2, 0};
     for (int k = 0; k < 4; ++k) Segment(b, m, c[order[k]], c[order[k + 1]]);
   }
@@ -616,6 +619,7 @@ class Reader : public EntityOutput {
   std::vector<Label> labels_;
   std::size_t primitives_ = 0;
   bool over_budget_ = false;
+  bool fill_mode_ = true;   // SOLID and TRACE filled
   std::set<std::string> notes_;
   std::map<std::string, int> skipped_;
 };
