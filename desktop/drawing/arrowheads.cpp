@@ -29,7 +29,7 @@ void DrawArrowhead(EntityOutput& out, const Style& s, const Context& ctx, const 
   const double angle = std::atan2(direction.y, direction.x);
   const Affine frame = m * Affine::Translation(tip) * Affine::RotationZ(angle) * Affine::Scale({size, size, size});
   std::string key = dvp::AsciiUpper(name);
-  if (!key.empty() && key != "_CLOSEDFILLED" && key != "_NONE" && out.DrawBlock(name, frame, true, s, ctx)) return;
+  if (!key.empty() && key != "_NONE" && out.DrawBlock(name, frame, true, s, ctx)) return;
   if (!key.empty() && key[0] != '_') key = "_" + key;
   Batch& b = out.BatchOf(s, ctx);
   const double k = 1.0 / 6;   // half width of the closed arrows, in lengths

@@ -99,7 +99,7 @@ class Reader : public EntityOutput {
 
   bool DrawBlock(std::string_view name, const Affine& place, bool from_base, const Style& s,
                  const Context& ctx) override {
-    const std::string key = dvp::AsciiUpper(codec_.Decode(dvp::dxf::Trim(name)));
+    const std::string key = dvp::AsciiUpper(dvp::dxf::Trim(name));
     auto it = blocks_.find(key);
     if (it == blocks_.end()) return false;
     if (!CanEnter(it->second, key, ctx)) return true;
@@ -580,14 +580,15 @@ class Reader : public EntityOutput {
   void Dimension(const Fields& f, const Context& ctx) {
     Affine place = ctx.m;
     if (f.Find(12)) place = place * Affine::Translation(Affine::Ocs(f.Extrusion()).Apply(f.Point(12)));
-    if (!f.Raw(2).empty() && DrawBlock(f.Raw(2), place, false, StyleOf(f, ctx), ctx)) return;
+    const std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
+    if (!name.empty() && DrawBlock(name, place, false, StyleOf(f, ctx), ctx)) return;
     DrawDimensionFromPoints(f, ctx, *this);
   }
 
   // A table's picture is an anonymous block placed at its insertion point.
   void Table(const Fields& f, const Context& ctx) {
     const Affine place = ctx.m * Affine::Translation(f.Point(10));
-    if (DrawBlock(f.Raw(2), place, false, StyleOf(f, ctx), ctx)) return;
+    if (DrawBlock(codec_.Decode(dvp::dxf::Trim(f.Raw(2))), place, false, StyleOf(f, ctx), ctx)) return;
     if (!DrawProxyGraphics(f, ctx, *this)) notes_.insert("table without its block");
   }
 

@@ -21,10 +21,16 @@ void DrawSpline(const Fields& f, const Context& ctx, EntityOutput& out) {
       default: c.Next(); break;
     }
   }
-  std::vector<Vec3> points = s.control.size() >= 2 ? SplinePoints(s)
-                                                   : FitPointCurve(fit, f.Point(12), f.Point(13));
-  const bool closed = (f.Int(70) & 1) != 0 && s.control.size() < 2;   // a closed fit-point curve
-  out.PolylineOut(out.Out(f, ctx), ctx.m, points, closed);
+  if (s.control.size() >= 2) return out.PolylineOut(out.Out(f, ctx), ctx.m, SplinePoints(s), false);
+  Vec3 start = f.Point(12), end = f.Point(13);
+  if ((f.Int(70) & 1) && fit.size() > 2) {
+    // A closed curve through the fit points runs on smoothly past the first one: back to it
+    // with the same direction there at both ends.
+    const Vec3 a = fit[1], b = fit.back();
+    start = end = {a.x - b.x, a.y - b.y, a.z - b.z};
+    fit.push_back(fit.front());
+  }
+  out.PolylineOut(out.Out(f, ctx), ctx.m, FitPointCurve(fit, start, end), false);
 }
 
 }  // namespace dvq::drawing

@@ -67,7 +67,7 @@ class EntityOutput {
   virtual bool Budget(std::size_t n = 1) = 0;
   // Text in the drawing's code page (and \U+XXXX escapes) as UTF-8.
   virtual std::string Decode(std::string_view raw) const = 0;
-  // Draws the block `name` placed by `place` (block coordinates to world; with `from_base` the
+  // Draws the block `name` (UTF-8) placed by `place` (block coordinates to world; with `from_base` the
   // block's base point is moved to the origin first) with the properties `s` for its layer "0"
   // and BYBLOCK entities; false when the drawing has no such block (or it cannot be drawn:
   // external, recursive, nested too deep, which the scene's note then says).
