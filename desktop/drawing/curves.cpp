@@ -7,7 +7,6 @@ namespace dvq::drawing {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Chords stray at most this fraction of the curve's size from the curve: a pixel when the curve
 // fills ten thousand pixels.
 constexpr double kRelativeTolerance = 1e-4;
