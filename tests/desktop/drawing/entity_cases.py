@@ -5,7 +5,8 @@ show: probes in drawing units where a colour must be (or must not be) drawn.
 
 Usage: entity_cases.py FOLDER
 Writes FOLDER/NAME.dxf for every case and FOLDER/cases.json:
-  [{"name": ..., "probes": [...], "extent": [x0, y0, x1, y1] (optional)}, ...]
+  [{"name": ..., "probes": [...], "extent": [x0, y0, x1, y1] (optional), "fills_view": true
+    (optional: what is drawn spans the picture, up to the margin, one way or the other)}, ...]
 A probe: {"x": .., "y": .., "rgb": "ff0000" (or "ink": anything but the background), "on": true
 (the colour must be within "radius" pixels) or false (must not), "what": ..., and optionally
 "dx", "dy" (pixels added after placing the point), "zoom" (of the picture about its middle,
@@ -380,7 +381,7 @@ def _(doc, msp):
     a0, a1 = math.radians(45), math.radians(45.19)
     pts = [(1473.7 * math.cos(a), 1473.7 * math.sin(a)) for a in (a0, (a0 + a1) / 2, a1)]
     xs, ys = [p[0] for p in pts], [p[1] for p in pts]
-    return ([on(*pts[1], RED, "the arc's middle")], {"extent": [min(xs), min(ys), max(xs), max(ys)]})
+    return ([on(*pts[1], RED, "the arc's middle")], {"extent": [min(xs), min(ys), max(xs), max(ys)], "fills_view": True})
 
 
 with open(os.path.join(folder, "cases.json"), "w") as f:

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -95,6 +96,15 @@ TEST_F(EntityPictures, EveryCaseShowsWhatCadShows) {
       EXPECT_EQ(Shows(im, at, probe["rgb"].toString(), probe["radius"].toInt()), probe["on"].toBool())
           << probe["what"].toString().toStdString() << " at (" << probe["x"].toDouble() << ", "
           << probe["y"].toDouble() << "), pixel " << at.x() << ", " << at.y();
+    }
+    if (k["fills_view"].toBool()) {   // zoom to extents fills the picture with the drawing
+      const QImage im = RenderScene(scene, kPicture);
+      int x0 = im.width(), y0 = im.height(), x1 = -1, y1 = -1;
+      for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+          if (im.pixel(x, y) != kBackground.rgb()) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      EXPECT_GT(std::max(double(x1 - x0) / im.width(), double(y1 - y0) / im.height()), 0.85)
+          << "drawn from " << x0 << "," << y0 << " to " << x1 << "," << y1;
     }
     if (k.contains("extent")) {   // the drawing's true extent, not a circle's or a box's around it
       const QJsonArray e = k["extent"].toArray();
