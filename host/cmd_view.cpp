@@ -1,6 +1,7 @@
 // dorvane-rori view: shows a drawing in the drawing window, or writes its picture without a
 // display (--png), or opens the window, zooms to the drawing's extents and saves what the
 // window shows (--screenshot), for the README's pictures.
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,6 +29,7 @@ struct ViewOptions {
   std::string drawing, png, screenshot;
   QSize size{1280, 800};
   double zoom = 1;
+  bool lineweights = false;
 };
 
 bool ParseSize(const std::string& text, QSize& size) {
@@ -56,6 +58,8 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
         std::cerr << "dorvane-rori view: --zoom wants a factor such as 4 or 0.5, not '" << args[i] << "'\n";
         return false;
       }
+    } else if (a == "--lineweights") {
+      o.lineweights = true;
     } else if (!a.empty() && a[0] != '-' && o.drawing.empty()) {
       o.drawing = a;
     } else {
@@ -65,7 +69,7 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
   }
   if (o.drawing.empty()) {
     std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png | "
-                 "--screenshot OUT.png] [--size WxH] [--zoom F]\n";
+                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]\n";
     return false;
   }
   if (!o.png.empty() && !o.screenshot.empty()) {
@@ -101,7 +105,7 @@ int Run(const std::vector<std::string>& args) {
   if (!o.png.empty()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);   // a picture needs no display
     QGuiApplication app(argc, argv);
-    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom);
+    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom, o.lineweights);
     std::cout << "Picture: " << fs::absolute(o.png).string() << " (" << o.size.width() << "x" << o.size.height()
               << ")\n";
     return 0;
@@ -120,6 +124,8 @@ int Run(const std::vector<std::string>& args) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Dorvane Rori");
   dvq::drawing::DrawingWindow window(scene, QString::fromStdString(fs::path(o.drawing).filename().string()));
+  if (o.lineweights)   // the View menu's toggle, so that the menu shows it on
+    if (auto* toggle = window.findChild<QAction*>("showLineweights")) toggle->setChecked(true);
   if (o.screenshot.empty()) {
     window.show();
     return app.exec();
@@ -138,7 +144,7 @@ int Run(const std::vector<std::string>& args) {
 }
 
 host::RegisterCommand reg({"view",
-                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F]  "
+                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]  "
                            "show a drawing in the drawing window, or write its picture",
                            Run});
 

@@ -19,7 +19,7 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
 fi
-all=(engine_datadvn text_import csv_reader xlsx_reader dxf_drawing registry_file script_language export_options)
+all=(engine_datadvn text_import csv_reader xlsx_reader dxf_drawing drawing_scene registry_file script_language export_options)
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=("${all[@]}")
 for h in "${harnesses[@]}"; do

@@ -82,6 +82,13 @@ void DrawingCanvas::SetLayerShown(int layer, bool shown) {
   update();
 }
 
+void DrawingCanvas::SetLineweightsShown(bool shown) {
+  if (shown == renderer_.LineweightsShown()) return;
+  renderer_.SetLineweightsShown(shown);
+  cache_valid_ = false;   // the picture changes, not the view: draw afresh
+  update();
+}
+
 QString DrawingCanvas::PointTipAt(QPointF pos) const {
   if (!scene_ || !finder_) return {};
   const QSizeF sz(size());

@@ -43,6 +43,10 @@ class DrawingCanvas : public QWidget {
   bool LayerShown(int layer) const;
   void SetLayerShown(int layer, bool shown);
 
+  // Lineweights drawn as wide lines (off: every line one pixel wide, as the window starts).
+  bool LineweightsShown() const { return renderer_.LineweightsShown(); }
+  void SetLineweightsShown(bool shown);
+
   // Tool tip for the survey point nearest to `pos` (widget pixels): its ID, elevation and
   // description; empty when no shown point is near.
   QString PointTipAt(QPointF pos) const;

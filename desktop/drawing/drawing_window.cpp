@@ -87,6 +87,12 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   view_menu->addAction(zoom_in);
   view_menu->addAction(zoom_out);
   view_menu->addAction(dock->toggleViewAction());
+  auto* lineweights = new QAction(tr("Show &lineweights"), this);
+  lineweights->setObjectName("showLineweights");
+  lineweights->setCheckable(true);
+  connect(lineweights, &QAction::toggled, canvas_, &DrawingCanvas::SetLineweightsShown);
+  view_menu->addSeparator();
+  view_menu->addAction(lineweights);
   QToolBar* tools = addToolBar(tr("View"));
   tools->setObjectName("viewTools");
   tools->setMovable(false);

@@ -14,7 +14,10 @@
 
 #include "drawing/aci_palette.h"
 #include "drawing/affine.h"
+#include "drawing/entity_decoders.h"
+#include "drawing/entity_output.h"
 #include "drawing/point_labels.h"
+#include "drawing/polylines.h"
 #include "drawing/scene_builder.h"
 #include "drawing/text_codes.h"
 #include "dvp/ascii.h"
@@ -29,102 +32,7 @@ namespace {
 using dvp::dxf::Record;
 using dvp::dxf::Tag;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180;
-// Coordinates beyond this are no drawing's: a damaged number rather than a far-away entity.
-constexpr double kMaxCoordinate = 1e18;
-
-[[noreturn]] void Damaged(const std::string& what) {
-  throw dvp::PlatformError("Invalid DXF file: " + what, dvp::errnum::kInvalidCall);
-}
-
-std::string_view TypeOf(const Record& r) { return dvp::dxf::Trim(r[0].value); }
-
-// The group values of one record, read strictly: a number that does not parse is damage.
-class Fields {
- public:
-  explicit Fields(const Record& r) : r_(r) {}
-
-  const Tag* Find(int code) const {
-    for (size_t i = 1; i < r_.size(); ++i)
-      if (r_[i].code == code) return &r_[i];
-    return nullptr;
-  }
-  std::string_view Raw(int code, std::string_view fallback = {}) const {
-    const Tag* t = Find(code);
-    return t ? std::string_view(t->value) : fallback;
-  }
-  double Number(const Tag& t) const {
-    double v = 0;
-    if (!dvp::dxf::ParseDouble(t.value, v) || !std::isfinite(v))
-      Damaged(Describe() + ": group " + std::to_string(t.code) + " is not a number: '" + t.value + "'");
-    if (std::fabs(v) > kMaxCoordinate)
-      Damaged(Describe() + ": group " + std::to_string(t.code) + " is out of range: " + t.value);
-    return v;
-  }
-  double Num(int code, double fallback = 0) const {
-    const Tag* t = Find(code);
-    return t ? Number(*t) : fallback;
-  }
-  long long Int(int code, long long fallback = 0) const {
-    const Tag* t = Find(code);
-    if (!t) return fallback;
-    long long v = 0;
-    if (dvp::dxf::ParseInt(t->value, v)) return v;
-    double d = Number(*t);   // some writers put "1.0" where an integer belongs
-    if (d != std::floor(d))
-      Damaged(Describe() + ": group " + std::to_string(t->code) + " is not an integer: '" + t->value + "'");
-    return static_cast<long long>(d);
-  }
-  Vec3 Point(int code, Vec3 fallback = {}) const {
-    if (!Find(code)) return fallback;
-    return {Num(code), Num(code + 10), Num(code + 20)};
-  }
-  Vec3 Extrusion() const {
-    Vec3 n = Point(210, {0, 0, 1});
-    return n.x == 0 && n.y == 0 && n.z == 0 ? Vec3{0, 0, 1} : n;
-  }
-  std::string Describe() const {
-    std::string s(TypeOf(r_));
-    if (const Tag* h = Find(5)) s += " (handle " + std::string(dvp::dxf::Trim(h->value)) + ")";
-    return s;
-  }
-  const Record& record() const { return r_; }
-
- private:
-  const Record& r_;
-};
-
-Vec2 Plan(Vec3 p) { return {p.x, p.y}; }
-
-// Parameter range of an arc from `start` to `end` counter-clockwise: end > start, a full turn
-// when they coincide.
-void ArcRange(double start, double end, double& t0, double& t1) {
-  double sweep = std::fmod(end - start, 2 * kPi);
-  if (sweep <= 0) sweep += 2 * kPi;
-  t0 = start;
-  t1 = start + sweep;
-}
-
-struct Context {
-  Affine m;                  // block coordinates to world coordinates
-  int insert_layer = -1;     // layer of the outermost block reference
-  int block_layer = -1;      // layer that entities on layer "0" take inside a block
-  std::uint32_t block_rgb = 0xFFFFFF;   // colour of BYBLOCK entities
-  int depth = 0;
-};
-
-struct Style {
-  int layer = 0;
-  std::uint32_t rgb = 0xFFFFFF;
-};
-
-struct PolyVertex {
-  Vec3 p;
-  double bulge = 0;
-};
-
-class Reader {
+class Reader : public EntityOutput {
  public:
   Reader(std::string_view text, const ReadLimits& limits)
       : file_(dvp::dxf::ParseTags(text)), codec_("AC1009", ""), builder_(scene_), limits_(limits) {}
@@ -135,9 +43,11 @@ class Reader {
     if (TypeOf(recs.back()) != "EOF") Damaged("the file ends before its EOF marker (it is truncated)");
     IndexSections();
     ReadHeader();
-    ReadLayers();
+    ReadTables();
+    ReadObjects();
     ReadBlocks();
     Context top;
+    top.block_lineweight = tables.default_lineweight;
     if (entities_.first < entities_.second) Entities(entities_.first, entities_.second, top);
     builder_.Finish();
     AttachLabels(scene_.survey_points, labels_);
@@ -145,11 +55,79 @@ class Reader {
     return std::move(scene_);
   }
 
+  // ---------------------------------------------------------------------------------------
+  // What the entity decoders draw through
+
+  Style StyleOf(const Fields& f, const Context& ctx) override {
+    Style s;
+    std::string layer = codec_.Decode(dvp::dxf::Trim(f.Raw(8, "0")));
+    s.layer = layer == "0" && ctx.block_layer >= 0 ? ctx.block_layer : LayerOf(layer);
+    const Layer& l = scene_.layers[static_cast<size_t>(s.layer)];
+    const long long lw = f.Int(370, -1);
+    s.lineweight = lw == -1 ? l.lineweight : lw == -2 ? ctx.block_lineweight
+                   : lw >= 0 && lw <= kMaxLineweight ? static_cast<int>(lw) : tables.default_lineweight;
+    if (f.Find(420)) {
+      s.rgb = static_cast<std::uint32_t>(f.Int(420) & 0xFFFFFF);
+      return s;
+    }
+    long long aci = f.Int(62, 256);
+    if (aci == 0) s.rgb = ctx.block_rgb;
+    else if (aci == 256 || aci < -255 || aci > 256) s.rgb = l.rgb;
+    else s.rgb = AciToRgb(static_cast<int>(std::llabs(aci)));
+    return s;
+  }
+
+  std::uint32_t LayerRgb(int layer) const override {
+    return layer >= 0 && static_cast<size_t>(layer) < scene_.layers.size() ? scene_.layers[static_cast<size_t>(layer)].rgb
+                                                                            : 0xFFFFFF;
+  }
+
+  Batch& BatchOf(const Style& s, const Context& ctx) override {
+    return builder_.BatchFor(s.layer, ctx.insert_layer, s.rgb, s.lineweight);
+  }
+
+  bool Budget(std::size_t n = 1) override {
+    if (primitives_ + n > limits_.max_primitives) {
+      over_budget_ = true;
+      return false;
+    }
+    primitives_ += n;
+    return true;
+  }
+
+  std::string Decode(std::string_view raw) const override { return codec_.Decode(raw); }
+
+  bool DrawBlock(std::string_view name, const Affine& place, bool from_base, const Style& s,
+                 const Context& ctx) override {
+    const std::string key = dvp::AsciiUpper(dvp::dxf::Trim(name));
+    auto it = blocks_.find(key);
+    if (it == blocks_.end()) return false;
+    if (!CanEnter(it->second, key, ctx)) return true;
+    Context child = Inside(s, ctx);
+    const Vec3 base = it->second.base;
+    child.m = from_base ? place * Affine::Translation({-base.x, -base.y, -base.z}) : place;
+    block_stack_.push_back(key);
+    if (Budget()) Entities(it->second.first, it->second.last, child);
+    block_stack_.pop_back();
+    return true;
+  }
+
+  void Note(const std::string& what) override { notes_.insert(what); }
+
  private:
   using Range = std::pair<size_t, size_t>;   // records [first, second)
+  struct Block {   // a block definition: its entities are the records [first, last)
+    std::string name;
+    Vec3 base;
+    size_t first = 0, last = 0;
+    bool external = false;
+  };
+
+  // Lineweights run from 0 to 2.11 mm.
+  static constexpr long long kMaxLineweight = 211;
 
   // ---------------------------------------------------------------------------------------
-  // Sections, header, layers, blocks
+  // Sections, header, tables, objects, blocks
 
   void IndexSections() {
     auto& recs = file_.records;
@@ -167,6 +145,7 @@ class Reader {
       else if (section == "TABLES") tables_ = {i + 1, end};
       else if (section == "BLOCKS") blocks_range_ = {i + 1, end};
       else if (section == "ENTITIES") entities_ = {i + 1, end};
+      else if (section == "OBJECTS") objects_ = {i + 1, end};
       i = end;
     }
     if (!any) Damaged("the file has no sections");
@@ -189,26 +168,51 @@ class Reader {
       Damaged("header variable $PDSIZE is not a number: '" + vars["$PDSIZE"] + "'");
     scene_.pdmode = static_cast<int>(std::clamp<long long>(mode, -1000, 1000));
     scene_.pdsize = size;
+    // Variables that only shape how things look: a value that does not parse keeps the default.
+    long long lw = 0, measurement = 0, fill = 1;
+    if (dvp::dxf::ParseInt(vars["$FILLMODE"], fill)) fill_mode_ = fill != 0;
+    if (dvp::dxf::ParseInt(vars["$LWDEFAULT"], lw) && lw >= 0 && lw <= kMaxLineweight)
+      tables.default_lineweight = static_cast<int>(lw);
+    tables.header_dim_style = DimStyle::Defaults(dvp::dxf::ParseInt(vars["$MEASUREMENT"], measurement) && measurement == 1);
+    for (const auto& [name, value] : vars)
+      if (name.rfind("$DIM", 0) == 0) tables.header_dim_style.SetHeader(name, value);
   }
 
-  void ReadLayers() {
+  void ReadTables() {
     auto& recs = file_.records;
+    for (size_t i = tables_.first; i < tables_.second; ++i)   // names of blocks by handle, first
+      if (TypeOf(recs[i]) == "BLOCK_RECORD") {
+        Fields f(recs[i]);
+        tables.block_names[dvp::AsciiUpper(dvp::dxf::Trim(f.Raw(5)))] = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
+      }
     for (size_t i = tables_.first; i < tables_.second; ++i) {
-      if (TypeOf(recs[i]) != "LAYER") continue;
-      Fields f(recs[i]);
-      std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
-      if (name.empty() || layer_index_.count(dvp::AsciiUpper(name))) continue;
-      Layer layer;
-      layer.name = name;
-      long long aci = f.Int(62, 7);
-      layer.off = aci < 0;
-      layer.frozen = (f.Int(70) & 1) != 0;
-      layer.color_index = static_cast<int>(std::llabs(aci));
-      layer.rgb = f.Find(420) ? static_cast<std::uint32_t>(f.Int(420) & 0xFFFFFF) : AciToRgb(layer.color_index);
-      layer_index_[dvp::AsciiUpper(name)] = static_cast<int>(scene_.layers.size());
-      scene_.layers.push_back(std::move(layer));
+      const std::string_view type = TypeOf(recs[i]);
+      if (type == "LAYER") ReadLayer(Fields(recs[i]));
+      if (type == "DIMSTYLE") {
+        Fields f(recs[i]);
+        DimStyle ds = tables.header_dim_style;
+        for (const Tag& t : f)
+          if (t.code != 2 && t.code != 5 && t.code != 105) ds.Set(t.code, t.value, tables.block_names);
+        tables.dim_styles[dvp::AsciiUpper(codec_.Decode(dvp::dxf::Trim(f.Raw(2))))] = ds;
+      }
     }
     LayerOf("0");   // every drawing has layer 0
+  }
+
+  void ReadLayer(const Fields& f) {
+    std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
+    if (name.empty() || layer_index_.count(dvp::AsciiUpper(name))) return;
+    Layer layer;
+    layer.name = name;
+    long long aci = f.Int(62, 7);
+    layer.off = aci < 0;
+    layer.frozen = (f.Int(70) & 1) != 0;
+    layer.color_index = static_cast<int>(std::llabs(aci));
+    layer.rgb = f.Find(420) ? static_cast<std::uint32_t>(f.Int(420) & 0xFFFFFF) : AciToRgb(layer.color_index);
+    const long long lw = f.Int(370, -3);
+    layer.lineweight = lw >= 0 && lw <= kMaxLineweight ? static_cast<int>(lw) : tables.default_lineweight;
+    layer_index_[dvp::AsciiUpper(name)] = static_cast<int>(scene_.layers.size());
+    scene_.layers.push_back(std::move(layer));
   }
 
   int LayerOf(std::string_view decoded_name) {
@@ -218,9 +222,30 @@ class Reader {
     Layer layer;   // an entity's layer missing from the table: white and shown
     layer.name = std::string(decoded_name);
     layer.rgb = AciToRgb(7);
+    layer.lineweight = tables.default_lineweight;
     layer_index_[key] = static_cast<int>(scene_.layers.size());
     scene_.layers.push_back(std::move(layer));
     return layer_index_[key];
+  }
+
+  // Multiline styles: fill colour and flags, then per element an offset (49) and a colour (62).
+  void ReadObjects() {
+    auto& recs = file_.records;
+    for (size_t i = objects_.first; i < objects_.second; ++i) {
+      if (TypeOf(recs[i]) != "MLINESTYLE") continue;
+      Fields f(recs[i]);
+      MLineStyle style;
+      style.flags = f.Int(70);
+      style.fill_colour = f.Int(62, 256);
+      bool elements = false;
+      for (const Tag& t : f) {
+        if (t.code == 71) elements = true;
+        else if (elements && t.code == 49) style.elements.push_back({f.Number(t), 256});
+        else if (elements && t.code == 62 && !style.elements.empty()) style.elements.back().colour = f.Integer(t);
+      }
+      for (const std::string& key : {dvp::AsciiUpper(dvp::dxf::Trim(f.Raw(5))), dvp::AsciiUpper(codec_.Decode(dvp::dxf::Trim(f.Raw(2))))})
+        if (!key.empty()) tables.mline_styles.emplace(key, style);
+    }
   }
 
   void ReadBlocks() {
@@ -229,13 +254,14 @@ class Reader {
       if (TypeOf(recs[i]) != "BLOCK") continue;
       Fields f(recs[i]);
       Block b;
+      b.name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
       b.base = f.Point(10);
       b.external = (f.Int(70) & 4) != 0;
       size_t end = i + 1;
       while (end < blocks_range_.second && TypeOf(recs[end]) != "ENDBLK") ++end;
       b.first = i + 1;
       b.last = end;
-      blocks_.emplace(dvp::AsciiUpper(codec_.Decode(dvp::dxf::Trim(f.Raw(2)))), b);
+      blocks_.emplace(dvp::AsciiUpper(b.name), b);
       i = end;
     }
   }
@@ -264,30 +290,6 @@ class Reader {
     }
   }
 
-  Style StyleOf(const Fields& f, const Context& ctx) {
-    Style s;
-    std::string layer = codec_.Decode(dvp::dxf::Trim(f.Raw(8, "0")));
-    s.layer = layer == "0" && ctx.block_layer >= 0 ? ctx.block_layer : LayerOf(layer);
-    if (f.Find(420)) {
-      s.rgb = static_cast<std::uint32_t>(f.Int(420) & 0xFFFFFF);
-      return s;
-    }
-    long long aci = f.Int(62, 256);
-    if (aci == 0) s.rgb = ctx.block_rgb;
-    else if (aci == 256 || aci < -255 || aci > 256) s.rgb = scene_.layers[static_cast<size_t>(s.layer)].rgb;
-    else s.rgb = AciToRgb(static_cast<int>(std::llabs(aci)));
-    return s;
-  }
-
-  bool Budget(std::size_t n = 1) {
-    if (primitives_ + n > limits_.max_primitives) {
-      over_budget_ = true;
-      return false;
-    }
-    primitives_ += n;
-    return true;
-  }
-
   void Entity(const std::string& type, size_t at, size_t end, const Context& ctx) {
     const Record& rec = file_.records[at];
     Fields f(rec);
@@ -300,33 +302,23 @@ class Reader {
     if (type == "LWPOLYLINE") return LwPolyline(f, ctx);
     if (type == "POLYLINE") return Polyline(f, at, end, ctx);
     if (type == "3DFACE" || type == "SOLID" || type == "TRACE") return Face(f, ctx, type == "3DFACE");
-    if (type == "TEXT" || type == "ATTRIB") return TextEntity(f, ctx, type == "ATTRIB");
+    if (type == "TEXT" || type == "ATTRIB") return TextEntity(f, ctx, type == "ATTRIB" ? kAttribute : kText);
+    // An attribute definition shows its tag where it stands in model space; inside a block
+    // reference the attributes show the values instead.
+    if (type == "ATTDEF") return ctx.depth == 0 ? TextEntity(f, ctx, kDefinition) : void();
     if (type == "MTEXT") return MText(f, ctx);
-    if (type == "INSERT") {
-      Reference(f, ctx, false);
-      for (size_t k = at + 1; k < end; ++k)
-        if (TypeOf(file_.records[k]) == "ATTRIB") Entity("ATTRIB", k, k + 1, ctx);
-      return;
-    }
-    if (type == "DIMENSION") return Reference(f, ctx, true);
-    if (type == "VERTEX" || type == "SEQEND" || type == "ATTDEF" || type == "VIEWPORT") return;
-    ++skipped_[type];
-  }
-
-  Batch& Out(const Fields& f, const Context& ctx) {
-    Style s = StyleOf(f, ctx);
-    return builder_.BatchFor(s.layer, ctx.insert_layer, s.rgb);
-  }
-
-  void Segment(Batch& b, const Affine& m, Vec3 a, Vec3 c) {
-    if (!Budget()) return;
-    b.segments.push_back(Plan(m.Apply(a)));
-    b.segments.push_back(Plan(m.Apply(c)));
-  }
-
-  void ArcOut(Batch& b, const Affine& m, Vec3 centre, Vec3 u, Vec3 v, double t0, double t1) {
-    if (!Budget()) return;
-    b.arcs.push_back(Arc{Plan(m.Apply(centre)), Plan(m.Linear(u)), Plan(m.Linear(v)), t0, t1});
+    if (type == "INSERT") return Insert(f, at, end, ctx);
+    if (type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION") return Dimension(f, ctx);
+    if (type == "SPLINE") return DrawSpline(f, ctx, *this);
+    if (type == "HATCH") return DrawHatch(f, ctx, *this);
+    if (type == "LEADER") return DrawLeader(f, ctx, *this);
+    if (type == "MULTILEADER" || type == "MLEADER") return DrawMultiLeader(f, ctx, *this);
+    if (type == "MLINE") return DrawMLine(f, ctx, *this);
+    if (type == "MESH") return DrawMesh(f, ctx, *this);
+    if (type == "RAY" || type == "XLINE") return RayOut(Out(f, ctx), ctx.m, f.Point(10), f.Point(11), type == "XLINE");
+    if (type == "ACAD_TABLE") return Table(f, ctx);
+    if (type == "VERTEX" || type == "SEQEND" || type == "VIEWPORT") return;
+    if (!DrawProxyGraphics(f, ctx, *this)) ++skipped_[type];
   }
 
   void Line(const Fields& f, const Context& ctx) {
@@ -335,10 +327,10 @@ class Reader {
 
   void PointEntity(const Fields& f, const Context& ctx) {
     if (!Budget()) return;
-    Style s = StyleOf(f, ctx);
     Vec3 p = ctx.m.Apply(f.Point(10));
-    builder_.BatchFor(s.layer, ctx.insert_layer, s.rgb).points.push_back(Plan(p));
-    if (ctx.depth == 0) scene_.survey_points.push_back(SurveyPoint{p.x, p.y, p.z, s.layer, {}, {}});
+    Batch& b = Out(f, ctx);
+    b.points.push_back(Plan(p));
+    if (ctx.depth == 0) scene_.survey_points.push_back(SurveyPoint{p.x, p.y, p.z, b.layer, {}, {}});
   }
 
   void CircleOrArc(const Fields& f, const Context& ctx, bool arc) {
@@ -360,38 +352,19 @@ class Reader {
     ArcOut(Out(f, ctx), ctx.m, f.Point(10), major, minor, t0, t1);
   }
 
-  // A 2-D polyline in object coordinates: straight segments and bulged (arc) segments.
-  void Polyline2d(Batch& b, const Affine& m, const std::vector<PolyVertex>& v, bool closed) {
-    const size_t n = v.size();
-    for (size_t i = 0; i + 1 < n || (closed && n > 2 && i < n); ++i) {
-      const PolyVertex& a = v[i];
-      const PolyVertex& c = v[(i + 1) % n];
-      if (std::fabs(a.bulge) < 1e-12) {
-        Segment(b, m, a.p, c.p);
-        continue;
-      }
-      // Bulge = tan(sweep / 4); the centre lies on the chord's perpendicular bisector.
-      double dx = c.p.x - a.p.x, dy = c.p.y - a.p.y;
-      if (dx == 0 && dy == 0) continue;
-      double k = (1 - a.bulge * a.bulge) / (4 * a.bulge);
-      Vec3 centre{(a.p.x + c.p.x) / 2 - dy * k, (a.p.y + c.p.y) / 2 + dx * k, a.p.z};
-      double r = std::hypot(a.p.x - centre.x, a.p.y - centre.y);
-      double start = std::atan2(a.p.y - centre.y, a.p.x - centre.x);
-      double sweep = 4 * std::atan(a.bulge);
-      double t0 = sweep > 0 ? start : start + sweep;
-      ArcOut(b, m, centre, {r, 0, 0}, {0, r, 0}, t0, t0 + std::fabs(sweep));
-    }
-  }
-
+  // Widths: the vertex's own start and end width (40, 41), else the constant width (43).
   void LwPolyline(const Fields& f, const Context& ctx) {
     std::vector<PolyVertex> v;
-    double elevation = f.Num(38);
-    for (const Tag& t : f.record()) {
-      if (t.code == 10) v.push_back(PolyVertex{{f.Number(t), 0, elevation}, 0});
-      else if (t.code == 20 && !v.empty()) v.back().p.y = f.Number(t);
-      else if (t.code == 42 && !v.empty()) v.back().bulge = f.Number(t);
+    const double elevation = f.Num(38), width = std::fabs(f.Num(43));
+    for (const Tag& t : f) {
+      if (t.code == 10) v.push_back(PolyVertex{{f.Number(t), 0, elevation}, 0, width, width});
+      else if (v.empty()) continue;
+      else if (t.code == 20) v.back().p.y = f.Number(t);
+      else if (t.code == 42) v.back().bulge = f.Number(t);
+      else if (t.code == 40) v.back().start_width = f.Number(t);
+      else if (t.code == 41) v.back().end_width = f.Number(t);
     }
-    Polyline2d(Out(f, ctx), ctx.m * Affine::Ocs(f.Extrusion()), v, (f.Int(70) & 1) != 0);
+    DrawPolyline2d(*this, Out(f, ctx), ctx.m * Affine::Ocs(f.Extrusion()), v, (f.Int(70) & 1) != 0);
   }
 
   void Polyline(const Fields& f, size_t at, size_t end, const Context& ctx) {
@@ -399,6 +372,7 @@ class Reader {
     Batch& b = Out(f, ctx);
     std::vector<PolyVertex> v;
     std::vector<const Record*> faces;
+    const double start_width = f.Num(40), end_width = f.Num(41);   // defaults for the vertices
     for (size_t k = at + 1; k < end; ++k) {
       const Record& r = file_.records[k];
       if (TypeOf(r) != "VERTEX") continue;
@@ -406,20 +380,21 @@ class Reader {
       long long vflags = vf.Int(70);
       if (flags & 64) {
         if ((vflags & 128) && !(vflags & 64)) faces.push_back(&r);
-        else v.push_back({vf.Point(10), 0});
+        else v.push_back({vf.Point(10)});
       } else if (!(vflags & 16)) {   // frame points of a spline fit are not part of the curve
-        v.push_back({vf.Point(10), vf.Num(42)});
+        v.push_back({vf.Point(10), vf.Num(42), vf.Num(40, start_width), vf.Num(41, end_width)});
       }
     }
     if (flags & 64) return PolyfaceEdges(b, ctx.m, v, faces);
     if (flags & 16) return MeshGrid(b, ctx.m, v, f.Int(71), f.Int(72), flags);
     if (flags & 8) {
-      for (auto& p : v) p.bulge = 0;
-      return Polyline2d(b, ctx.m, v, (flags & 1) != 0);
+      std::vector<Vec3> pts;
+      for (const auto& p : v) pts.push_back(p.p);
+      return PolylineOut(b, ctx.m, pts, (flags & 1) != 0);
     }
     double elevation = f.Point(10).z;
     for (auto& p : v) p.p.z = elevation;
-    Polyline2d(b, ctx.m * Affine::Ocs(f.Extrusion()), v, (flags & 1) != 0);
+    DrawPolyline2d(*this, b, ctx.m * Affine::Ocs(f.Extrusion()), v, (flags & 1) != 0);
   }
 
   // Every visible edge of every face once; corners given as negative numbers start an
@@ -452,7 +427,11 @@ class Reader {
                 long long flags) {
     // Counts that do not fit the vertices (a damaged header) give the vertices as a polyline.
     const auto n = static_cast<long long>(v.size());
-    if (rows < 1 || cols < 1 || rows > n || cols > n || rows * cols > n) return Polyline2d(b, m, v, false);
+    if (rows < 1 || cols < 1 || rows > n || cols > n || rows * cols > n) {
+      std::vector<Vec3> pts;
+      for (const auto& p : v) pts.push_back(p.p);
+      return PolylineOut(b, m, pts, false);
+    }
     auto at = [&](long long i, long long j) { return v[static_cast<size_t>(i * cols + j)].p; };
     for (long long i = 0; i < rows; ++i)
       for (long long j = 0; j < cols; ++j) {
@@ -475,33 +454,20 @@ class Reader {
       }
       return;
     }
-    // SOLID and TRACE: corners in the order 1 2 4 3 around the outline.
+    // SOLID and TRACE: corners in the order 1 2 4 3 around the outline; filled unless the
+    // drawing turns filling off ($FILLMODE 0).
     Affine m = ctx.m * Affine::Ocs(f.Extrusion());
+    if (fill_mode_) return FillOut(b, m, {{c[0], c[1], c[3], c[2]}}, false);
     const int order[5] = {0, 1, 3, 2, 0};
     for (int k = 0; k < 4; ++k) Segment(b, m, c[order[k]], c[order[k + 1]]);
   }
 
-  // A text placed by `m` (object to world): reference point, baseline direction and height
-  // direction in the plan, so rotation, scaling and mirroring of block references carry over.
-  void PlaceText(Text& t, const Affine& m, Vec3 at, double rotation, double height) {
-    Vec3 dir = m.Linear({std::cos(rotation), std::sin(rotation), 0});
-    Vec3 up = m.Linear({-std::sin(rotation), std::cos(rotation), 0});
-    double len = std::hypot(dir.x, dir.y);
-    double cross = dir.x * up.y - dir.y * up.x;
-    t.at = Plan(m.Apply(at));
-    t.rotation = std::atan2(dir.y, dir.x);
-    double up_scale = len > 0 ? std::fabs(cross) / len : 0;
-    t.height = height * up_scale;
-    if (up_scale > 0) t.width_factor *= len / up_scale;
-    if (cross < 0) t.upside_down = !t.upside_down;   // a mirrored reference mirrors its texts
-    t.line_spacing *= up_scale;
-    t.wrap_width *= len;
-  }
+  enum TextKind { kText, kAttribute, kDefinition };
 
-  void TextEntity(const Fields& f, const Context& ctx, bool attrib) {
-    if (attrib && (f.Int(70) & 1)) return;   // invisible attribute
+  void TextEntity(const Fields& f, const Context& ctx, TextKind kind) {
+    if (kind == kAttribute && (f.Int(70) & 1)) return;   // invisible attribute
     double height = f.Num(40);
-    std::string raw(f.Raw(1));
+    std::string raw(f.Raw(kind == kDefinition ? 2 : 1));   // a definition shows its tag
     if (!(height > 0) || raw.empty()) return;
     Text t;
     t.lines.push_back(PlainText(codec_.Decode(raw)));
@@ -510,7 +476,7 @@ class Reader {
     long long generation = f.Int(71);
     if (generation & 2) t.width_factor = -t.width_factor;
     t.upside_down = (generation & 4) != 0;
-    long long h = f.Int(72), v = f.Int(attrib ? 74 : 73);
+    long long h = f.Int(72), v = f.Int(kind == kText ? 73 : 74);
     Vec3 insert = f.Point(10), align = f.Point(11, insert);
     double rotation = f.Num(50) * kDegree;
     Vec3 at = insert;
@@ -526,76 +492,72 @@ class Reader {
     }
     if (!Budget()) return;
     PlaceText(t, ctx.m * Affine::Ocs(f.Extrusion()), at, rotation, height);
-    if (ctx.depth == 0 && !attrib) labels_.push_back(Label{insert.x, insert.y, insert.z, t.lines[0]});
+    if (ctx.depth == 0 && kind == kText) labels_.push_back(Label{insert.x, insert.y, insert.z, t.lines[0]});
     Out(f, ctx).texts.push_back(std::move(t));
   }
 
+  // The direction is a world vector (group 11) or an angle in the entity's plane (group 50,
+  // degrees). What follows an embedded object (group 101) is not read: Fields stops there.
   void MText(const Fields& f, const Context& ctx) {
-    double height = f.Num(40);
     std::string raw;
-    for (const Tag& tag : f.record())
+    for (const Tag& tag : f)
       if (tag.code == 3) raw += tag.value;
     raw += f.Raw(1);
-    if (!(height > 0) || raw.empty()) return;
-    Text t;
-    t.lines = MTextLines(codec_.Decode(raw));
-    t.line_spacing = height * 5.0 / 3.0 * f.Num(44, 1);
-    t.wrap_width = std::max(0.0, f.Num(41));
-    long long attach = std::clamp<long long>(f.Int(71, 1), 1, 9);
-    t.valign = attach <= 3 ? Text::VAlign::Top : attach <= 6 ? Text::VAlign::Middle : Text::VAlign::Bottom;
-    t.halign = attach % 3 == 1 ? Text::HAlign::Left : attach % 3 == 2 ? Text::HAlign::Center : Text::HAlign::Right;
-    // The direction is a world vector (group 11) or an angle in the entity's plane (group 50).
-    Affine ocs = Affine::Ocs(f.Extrusion());
-    Vec3 dir = f.Find(11) ? f.Point(11) : ocs.Linear({std::cos(f.Num(50)), std::sin(f.Num(50)), 0});
-    Vec3 n = Normalized(f.Extrusion());
-    Vec3 ydir = Normalized(Cross(n, dir));
-    Vec3 xdir = Normalized(dir);
-    // Text plane to world: x along the direction, y across it, origin at the insertion point.
-    const Affine plane = Affine::Axes(xdir, ydir, n, f.Point(10));
-    if (!Budget()) return;
-    PlaceText(t, ctx.m * plane, {0, 0, 0}, 0, height);
-    Out(f, ctx).texts.push_back(std::move(t));
+    const double angle = f.Num(50) * kDegree;
+    const Vec3 dir = f.Find(11) ? f.Point(11) : Affine::Ocs(f.Extrusion()).Linear({std::cos(angle), std::sin(angle), 0});
+    MTextOut(Out(f, ctx), ctx.m, codec_.Decode(raw), f.Point(10), dir, f.Extrusion(), f.Num(40), f.Num(41),
+             f.Int(71, 1), f.Num(44, 1));
   }
 
-  // INSERT (with column and row copies) and DIMENSION (its picture is an anonymous block
-  // drawn where it stands).
-  void Reference(const Fields& f, const Context& ctx, bool dimension) {
-    std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
-    std::string key = dvp::AsciiUpper(name);
-    auto it = blocks_.find(key);
-    if (it == blocks_.end()) {
-      if (!dimension) notes_.insert("block \"" + name + "\" is not defined");
-      return;
-    }
-    const Block& block = it->second;
+  // ---------------------------------------------------------------------------------------
+  // Block references
+
+  // Whether `block` can be drawn inside `ctx`; the note says why not.
+  bool CanEnter(const Block& block, const std::string& key, const Context& ctx) {
     if (block.external) {
-      notes_.insert("external reference \"" + name + "\" is not loaded");
-      return;
+      notes_.insert("external reference \"" + block.name + "\" is not loaded");
+      return false;
     }
     if (std::find(block_stack_.begin(), block_stack_.end(), key) != block_stack_.end()) {
-      notes_.insert("block \"" + name + "\" contains itself");
-      return;
+      notes_.insert("block \"" + block.name + "\" contains itself");
+      return false;
     }
     if (ctx.depth >= limits_.max_block_depth) {
       notes_.insert("block references nested deeper than " + std::to_string(limits_.max_block_depth) + " levels");
-      return;
+      return false;
     }
-    Style s = StyleOf(f, ctx);
+    return true;
+  }
+
+  // The context of a block's entities under a reference drawn with `s` in `ctx`.
+  static Context Inside(const Style& s, const Context& ctx) {
     Context child;
     child.insert_layer = ctx.insert_layer < 0 ? s.layer : ctx.insert_layer;
     child.block_layer = s.layer;
     child.block_rgb = s.rgb;
+    child.block_lineweight = s.lineweight;
     child.depth = ctx.depth + 1;
-    block_stack_.push_back(key);
-    if (dimension) {
-      child.m = ctx.m;
-      Entities(block.first, block.last, child);
-    } else {
+    return child;
+  }
+
+  // INSERT, with column and row copies, and its attributes, which follow the reference's
+  // layer: a reference on a layer that is off hides them with it.
+  void Insert(const Fields& f, size_t at, size_t end, const Context& ctx) {
+    const Style s = StyleOf(f, ctx);
+    std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
+    std::string key = dvp::AsciiUpper(name);
+    auto it = blocks_.find(key);
+    if (it == blocks_.end()) {
+      notes_.insert("block \"" + name + "\" is not defined");
+    } else if (CanEnter(it->second, key, ctx)) {
+      const Block& block = it->second;
+      Context child = Inside(s, ctx);
       Vec3 scale{f.Num(41, 1), f.Num(42, 1), f.Num(43, 1)};
       long long columns = std::max<long long>(1, f.Int(70, 1)), rows = std::max<long long>(1, f.Int(71, 1));
       Affine place = ctx.m * Affine::Ocs(f.Extrusion()) * Affine::Translation(f.Point(10)) *
                      Affine::RotationZ(f.Num(50) * kDegree);
       Affine local = Affine::Scale(scale) * Affine::Translation({-block.base.x, -block.base.y, -block.base.z});
+      block_stack_.push_back(key);
       // Every copy counts against the limit, so that copies of an empty block end as well.
       for (long long row = 0; row < rows && !over_budget_; ++row)
         for (long long col = 0; col < columns && Budget(); ++col) {
@@ -603,8 +565,31 @@ class Reader {
                                                  static_cast<double>(row) * f.Num(45), 0}) * local;
           Entities(block.first, block.last, child);
         }
+      block_stack_.pop_back();
     }
-    block_stack_.pop_back();
+    Context attributes = ctx;
+    attributes.insert_layer = ctx.insert_layer < 0 ? s.layer : ctx.insert_layer;
+    attributes.block_rgb = s.rgb;
+    attributes.block_lineweight = s.lineweight;
+    for (size_t k = at + 1; k < end; ++k)
+      if (TypeOf(file_.records[k]) == "ATTRIB") Entity("ATTRIB", k, k + 1, attributes);
+  }
+
+  // A dimension's picture is an anonymous block drawn where it stands (moved by group 12 when
+  // the dimension has one); without the block it is drawn from its definition points.
+  void Dimension(const Fields& f, const Context& ctx) {
+    Affine place = ctx.m;
+    if (f.Find(12)) place = place * Affine::Translation(Affine::Ocs(f.Extrusion()).Apply(f.Point(12)));
+    const std::string name = codec_.Decode(dvp::dxf::Trim(f.Raw(2)));
+    if (!name.empty() && DrawBlock(name, place, false, StyleOf(f, ctx), ctx)) return;
+    DrawDimensionFromPoints(f, ctx, *this);
+  }
+
+  // A table's picture is an anonymous block placed at its insertion point.
+  void Table(const Fields& f, const Context& ctx) {
+    const Affine place = ctx.m * Affine::Translation(f.Point(10));
+    if (DrawBlock(codec_.Decode(dvp::dxf::Trim(f.Raw(2))), place, false, StyleOf(f, ctx), ctx)) return;
+    if (!DrawProxyGraphics(f, ctx, *this)) notes_.insert("table without its block");
   }
 
   void WriteNote() {
@@ -622,25 +607,20 @@ class Reader {
     scene_.note = note;
   }
 
-  struct Block {
-    Vec3 base;
-    size_t first = 0, last = 0;
-    bool external = false;
-  };
-
   dvp::dxf::TagFile file_;
   dvp::dxf::TextCodec codec_;
   Scene scene_;
   SceneBuilder builder_;
   ReadLimits limits_;
   std::optional<size_t> header_;
-  Range tables_{0, 0}, blocks_range_{0, 0}, entities_{0, 0};
+  Range tables_{0, 0}, blocks_range_{0, 0}, entities_{0, 0}, objects_{0, 0};
   std::unordered_map<std::string, int> layer_index_;
   std::unordered_map<std::string, Block> blocks_;
   std::vector<std::string> block_stack_;
   std::vector<Label> labels_;
   std::size_t primitives_ = 0;
   bool over_budget_ = false;
+  bool fill_mode_ = true;   // SOLID and TRACE filled
   std::set<std::string> notes_;
   std::map<std::string, int> skipped_;
 };

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <QString>
 #include <QTransform>
 #include <algorithm>
@@ -25,6 +26,9 @@ constexpr int kMaxArcDepth = 40;   // halvings of an arc's parameter range
 // Lines are clipped this far outside the picture, well inside what the painter's fixed-point
 // arithmetic can hold.
 constexpr double kGuardPixels = 64;
+
+// Screen pixels per millimetre of lineweight: 96 pixels an inch.
+constexpr double kPixelsPerMillimetre = 96 / 25.4;
 
 bool BatchShown(const Batch& b, const std::vector<char>& shown) {
   auto on = [&](int layer) { return layer < 0 || (static_cast<size_t>(layer) < shown.size() && shown[static_cast<size_t>(layer)]); };
@@ -53,6 +57,45 @@ bool Clip(QPointF& a, QPointF& b, const QRectF& r) {
   return true;
 }
 
+// Sutherland-Hodgman: the part of a closed ring inside `r`. Clipping every ring of an area
+// keeps the even-odd and non-zero rules inside `r`.
+QPolygonF ClipRing(const QPolygonF& ring, const QRectF& r) {
+  QPolygonF in = ring, out;
+  for (int edge = 0; edge < 4; ++edge) {
+    auto inside = [&](QPointF p) {
+      switch (edge) {
+        case 0: return p.x() >= r.left();
+        case 1: return p.x() <= r.right();
+        case 2: return p.y() >= r.top();
+        default: return p.y() <= r.bottom();
+      }
+    };
+    auto cut = [&](QPointF a, QPointF b) {
+      double t = 0;
+      switch (edge) {
+        case 0: t = (r.left() - a.x()) / (b.x() - a.x()); break;
+        case 1: t = (r.right() - a.x()) / (b.x() - a.x()); break;
+        case 2: t = (r.top() - a.y()) / (b.y() - a.y()); break;
+        default: t = (r.bottom() - a.y()) / (b.y() - a.y()); break;
+      }
+      return a + (b - a) * t;
+    };
+    out.clear();
+    for (qsizetype i = 0; i < in.size(); ++i) {
+      const QPointF a = in[(i + in.size() - 1) % in.size()], b = in[i];
+      if (inside(b)) {
+        if (!inside(a)) out << cut(a, b);
+        out << b;
+      } else if (inside(a)) {
+        out << cut(a, b);
+      }
+    }
+    in.swap(out);
+    if (in.isEmpty()) break;
+  }
+  return in;
+}
+
 // The font texts are drawn with, and the ratio of its capital height to its pixel size: a
 // drawing's text height is the height of its capitals.
 struct TextFont {
@@ -75,6 +118,10 @@ const TextFont& Font() {
 }
 
 }  // namespace
+
+int LineweightPixels(int lineweight) {
+  return std::max(1, static_cast<int>(std::lround(lineweight / 100.0 * kPixelsPerMillimetre)));
+}
 
 double PointSizePixels(double pdsize, double scale, double picture_height) {
   if (pdsize > 0) return pdsize * scale;
@@ -179,10 +226,14 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
   const double w2 = size.width() / 2, h2 = size.height() / 2;
   auto screen = [&](Vec2 p) { return QPointF((p.x - cx) * s + w2, h2 - (p.y - cy) * s); };
 
+  for (const Batch& b : scene.batches)
+    if (!b.fills.empty() && BatchShown(b, shown)) DrawFills(painter, b, visible, view, size, stats);
+
   for (const Batch& b : scene.batches) {
     if (!BatchShown(b, shown)) continue;
     lines_.clear();
     dots_.clear();
+    for (const Ray& r : b.rays) AddRay(r, view, size);
     for (const auto& chunk : b.segment_chunks) {
       if (!chunk.box.Intersects(visible)) continue;
       ++stats.chunks;
@@ -220,8 +271,15 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
         for (const QLineF& l : figure_) AddSegment(l.p1(), l.p2());   // clipped like every line
       }
     }
-    painter.setPen(QPen(QColor::fromRgb(b.rgb), 0));
-    if (QImage* image = DirectTarget(painter)) {
+    const int width = lineweights_ ? LineweightPixels(b.lineweight) : 1;
+    QImage* image = nullptr;
+    if (width > 1) {   // wide lines with round ends, as CAD draws lineweights
+      painter.setPen(QPen(QColor::fromRgb(b.rgb), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else {
+      painter.setPen(QPen(QColor::fromRgb(b.rgb), 0));
+      image = DirectTarget(painter);
+    }
+    if (image) {
       RasterLines(*image, 0xFF000000u | b.rgb, lines_);
       RasterDots(*image, 0xFF000000u | b.rgb, dots_);
     } else {
@@ -234,6 +292,63 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
   }
   painter.restore();
   return stats;
+}
+
+void Renderer::AddRay(const Ray& ray, const ViewState& view, QSizeF size) {
+  const QPointF p = view.ToScreen(ray.origin, size);
+  const QPointF d(ray.direction.x, -ray.direction.y);   // unit length
+  // The parameter range of p + t d inside the guard rectangle.
+  double t0 = ray.both_ways ? -HUGE_VAL : 0, t1 = HUGE_VAL;
+  const double pos[2] = {p.x(), p.y()}, dir[2] = {d.x(), d.y()};
+  const double lo[2] = {guard_.left(), guard_.top()}, hi[2] = {guard_.right(), guard_.bottom()};
+  for (int k = 0; k < 2; ++k) {
+    if (dir[k] == 0) {
+      if (pos[k] < lo[k] || pos[k] > hi[k]) return;
+      continue;
+    }
+    double a = (lo[k] - pos[k]) / dir[k], b = (hi[k] - pos[k]) / dir[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  if (!(t0 < t1) || !std::isfinite(t0) || !std::isfinite(t1)) return;
+  AddSegment(p + d * t0, p + d * t1);
+}
+
+void Renderer::DrawFills(QPainter& painter, const Batch& b, const Box& visible, const ViewState& view, QSizeF size,
+                         RenderStats& stats) {
+  const QColor colour = QColor::fromRgb(b.rgb);
+  painter.setPen(QPen(colour, 0));   // the outline too: an area thinner than a pixel still shows
+  painter.setBrush(colour);
+  for (const auto& chunk : b.fill_chunks) {
+    if (!chunk.box.Intersects(visible)) continue;
+    ++stats.chunks;
+    for (auto k = chunk.begin; k < chunk.end; ++k) {
+      const Fill& f = b.fills[k];
+      if (!f.box.Intersects(visible)) continue;
+      const QPointF lo = view.ToScreen({f.box.x0, f.box.y1}, size), hi = view.ToScreen({f.box.x1, f.box.y0}, size);
+      if (hi.x() - lo.x() < 1 && hi.y() - lo.y() < 1) {   // smaller than a pixel
+        painter.drawPoint(lo);
+        ++stats.fills;
+        continue;
+      }
+      const bool clip = !guard_.contains(QRectF(lo, hi));
+      QPainterPath path;
+      path.setFillRule(f.nonzero ? Qt::WindingFill : Qt::OddEvenFill);
+      std::uint32_t first = f.first_ring == 0 ? 0 : b.ring_ends[f.first_ring - 1];
+      for (std::uint32_t r = f.first_ring; r < f.first_ring + f.ring_count; ++r) {
+        QPolygonF ring;
+        ring.reserve(b.ring_ends[r] - first);
+        for (std::uint32_t i = first; i < b.ring_ends[r]; ++i) ring << view.ToScreen(b.fill_points[i], size);
+        first = b.ring_ends[r];
+        if (clip) ring = ClipRing(ring, guard_);
+        if (ring.size() >= 3) path.addPolygon(ring), path.closeSubpath();
+      }
+      painter.drawPath(path);
+      ++stats.fills;
+    }
+  }
+  painter.setBrush(Qt::NoBrush);
 }
 
 void Renderer::DrawTexts(QPainter& painter, QSizeF size, const Batch& b, const Box& visible, const ViewState& view,

@@ -2,7 +2,10 @@
 // Draws a scene into a picture: a plan view on a dark background, each batch in its colour,
 // only the chunks the view can see, at the detail the zoom needs (arcs with as many segments
 // as their size in pixels asks for, lines shorter than a pixel as a dot, texts too small to
-// read left out).
+// read left out). Filled areas go first, under every line and text, so that a solid hatch
+// never hides what the drawing shows over it; construction lines are clipped to the picture.
+// Lineweights, when turned on, widen lines to their weight at 96 pixels an inch (at least one
+// pixel), as a CAD program shows them on screen.
 #include <QColor>
 #include <QPainter>
 #include <QPointF>
@@ -25,8 +28,11 @@ void PointFigure(int pdmode, QPointF centre, double size, std::vector<QLineF>& l
 // height, 0 five percent of it.
 double PointSizePixels(double pdsize, double scale, double picture_height);
 
+// Width in pixels of a lineweight (hundredths of a millimetre) when lineweights are shown.
+int LineweightPixels(int lineweight);
+
 struct RenderStats {
-  std::size_t lines = 0, dots = 0, texts = 0, chunks = 0;
+  std::size_t lines = 0, dots = 0, texts = 0, chunks = 0, fills = 0;
 };
 
 class Renderer {
@@ -36,12 +42,20 @@ class Renderer {
   RenderStats Render(QPainter& painter, QSize size, const Scene& scene, const ViewState& view,
                      const std::vector<char>& shown);
 
+  void SetLineweightsShown(bool shown) { lineweights_ = shown; }
+  bool LineweightsShown() const { return lineweights_; }
+
  private:
   void AddSegment(QPointF a, QPointF b);
   struct ScreenArc;
   void AddArcPiece(const ScreenArc& arc, double ta, double tb, QPointF pa, QPointF pb, int depth);
   void DrawTexts(QPainter& painter, QSizeF size, const Batch& batch, const Box& visible, const ViewState& view,
                  RenderStats& stats);
+  void DrawFills(QPainter& painter, const Batch& batch, const Box& visible, const ViewState& view, QSizeF size,
+                 RenderStats& stats);
+  void AddRay(const Ray& ray, const ViewState& view, QSizeF size);
+
+  bool lineweights_ = false;
 
   QRectF guard_;   // lines are clipped to this rectangle before they reach the painter
   std::vector<QLineF> lines_;

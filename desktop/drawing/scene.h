@@ -1,9 +1,10 @@
 #pragma once
 // What the drawing window shows, in drawing units: every visible entity of model space, block
-// references expanded, reduced to four kinds of primitive (line segments, elliptic arcs, point
-// markers, texts) that carry a resolved colour and the layers that govern their visibility.
-// Primitives of one layer and colour share a batch; each batch is cut into chunks of nearby
-// primitives with a bounding box, so drawing a view touches only the chunks it can see.
+// references expanded, reduced to six kinds of primitive (line segments, elliptic arcs, point
+// markers, texts, filled areas and construction lines without end) that carry a resolved
+// colour, lineweight and the layers that govern their visibility. Primitives of one layer,
+// colour and lineweight share a batch; each batch is cut into chunks of nearby primitives with
+// a bounding box, so drawing a view touches only the chunks it can see.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -42,6 +43,7 @@ struct Layer {
   int color_index = 7;       // ACI; 0 when the layer has only a true colour
   bool off = false;          // negative colour number
   bool frozen = false;       // flag 1
+  int lineweight = 25;       // hundredths of a millimetre, the drawing's default resolved
 };
 
 // An elliptic arc: centre + u·cos t + v·sin t for t from t0 to t1 (t1 > t0). A circle has
@@ -66,6 +68,22 @@ struct Text {
   std::vector<std::string> lines;   // UTF-8, formatting codes resolved
 };
 
+// An area filled in its batch's colour: rings of points, closed implicitly. Under the even-odd
+// rule (hatches) a ring inside another is a hole; under the non-zero rule (the bands of wide
+// polylines, all turning counter-clockwise) overlapping rings stay filled.
+struct Fill {
+  Box box;
+  std::uint32_t first_ring = 0, ring_count = 0;   // in Batch::ring_ends
+  bool nonzero = false;
+};
+
+// A construction line: from `origin` along `direction` without end (a ray), or without end both
+// ways (an xline). Drawn clipped to the view; only its origin counts towards the extents.
+struct Ray {
+  Vec2 origin, direction;
+  bool both_ways = false;
+};
+
 // One survey point as the export draws it: the point and the labels found beside it.
 struct SurveyPoint {
   double x = 0, y = 0, z = 0;
@@ -73,11 +91,12 @@ struct SurveyPoint {
   std::string id, description;   // empty when no label was found
 };
 
-// Primitives of one (layer, colour) pair, with spatial chunks over each kind.
+// Primitives of one (layer, colour, lineweight), with spatial chunks over each kind.
 struct Batch {
   int layer = 0;             // the layer whose visibility and colour the primitives follow
   int insert_layer = -1;     // layer of the outermost block reference, -1 at top level
   std::uint32_t rgb = 0xFFFFFF;
+  int lineweight = 25;       // hundredths of a millimetre (0: the thinnest line)
 
   struct Chunk {
     Box box;
@@ -91,6 +110,11 @@ struct Batch {
   std::vector<Chunk> point_chunks;
   std::vector<Text> texts;
   std::vector<Chunk> text_chunks;
+  std::vector<Fill> fills;
+  std::vector<Chunk> fill_chunks;
+  std::vector<std::uint32_t> ring_ends;   // one past each ring's last point in fill_points
+  std::vector<Vec2> fill_points;
+  std::vector<Ray> rays;        // few: not chunked
 };
 
 struct Scene {
@@ -101,11 +125,18 @@ struct Scene {
   std::vector<Batch> batches;
   std::vector<SurveyPoint> survey_points;   // top-level points with their labels
   Box extents;               // of everything drawn, texts included
-  std::size_t segment_count = 0, arc_count = 0, point_count = 0, text_count = 0;
+  std::size_t segment_count = 0, arc_count = 0, point_count = 0, text_count = 0, fill_count = 0;
   std::string note;          // what could not be shown (empty when everything could)
 };
 
-// Rough extent of a text, for culling and extents: a generous width per character.
+// Rough extent of a text for culling: a generous width per character, any rotation.
 Box TextBox(const Text& t);
+
+// The extent of a text as drawn (estimated from its characters, alignment and rotation), for
+// zoom to extents.
+Box TextExtent(const Text& t);
+
+// The box of an elliptic arc over its parameter range.
+Box ArcExtent(const Arc& a);
 
 }  // namespace dvq::drawing

@@ -12,15 +12,6 @@ namespace {
 // large enough that the chunk boxes of a big drawing are few.
 constexpr std::uint32_t kChunkSize = 128;
 
-Box ArcBox(const Arc& a) {
-  // The box of the whole ellipse: tight enough for culling.
-  double ex = std::hypot(a.u.x, a.v.x), ey = std::hypot(a.u.y, a.v.y);
-  Box b;
-  b.Add(Vec2{a.centre.x - ex, a.centre.y - ey});
-  b.Add(Vec2{a.centre.x + ex, a.centre.y + ey});
-  return b;
-}
-
 // Interleaves the bits of two 16-bit cell numbers (Morton order).
 std::uint32_t Interleave(std::uint32_t x, std::uint32_t y) {
   auto spread = [](std::uint32_t v) {
@@ -68,14 +59,88 @@ void SortAndChunk(std::vector<T>& items, size_t stride, const Box& extent, BoxOf
   }
 }
 
+// Code points of a UTF-8 text: what a reader counts as characters.
+size_t Characters(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+// Average advance of a character and depth below the baseline, in cap heights, of the fonts the
+// window draws with.
+constexpr double kAdvance = 0.8, kDescent = 0.3;
+
 }  // namespace
 
+Box ArcExtent(const Arc& a) {
+  auto at = [&](double t) {
+    return Vec2{a.centre.x + a.u.x * std::cos(t) + a.v.x * std::sin(t),
+                a.centre.y + a.u.y * std::cos(t) + a.v.y * std::sin(t)};
+  };
+  Box b;
+  b.Add(at(a.t0));
+  b.Add(at(a.t1));
+  // x and y are extreme where their derivative vanishes: at atan2(v, u) and half a turn on.
+  for (double first : {std::atan2(a.v.x, a.u.x), std::atan2(a.v.y, a.u.y)})
+    for (int k = 0; k < 2; ++k) {
+      double t = first + k * kPi;
+      t = a.t0 + std::fmod(std::fmod(t - a.t0, 2 * kPi) + 2 * kPi, 2 * kPi);   // first at or after t0
+      if (t <= a.t1) b.Add(at(t));
+    }
+  return b;
+}
+
+Box TextExtent(const Text& t) {
+  const double h = t.height, wf = std::fabs(t.width_factor);
+  double width = 0, lines = 0;
+  for (const auto& line : t.lines) {
+    const double w = static_cast<double>(Characters(line)) * h * kAdvance * wf;
+    if (t.wrap_width > 0 && w > t.wrap_width) {
+      width = std::max(width, t.wrap_width);
+      lines += std::ceil(w / t.wrap_width);
+    } else {
+      width = std::max(width, w);
+      lines += 1;
+    }
+  }
+  lines = std::max(lines, 1.0);
+  const double spacing = (lines - 1) * t.line_spacing;
+  double first = 0;   // first baseline above the reference point
+  switch (t.valign) {
+    case Text::VAlign::Baseline: first = 0; break;
+    case Text::VAlign::Bottom: first = h * kDescent + spacing; break;
+    case Text::VAlign::Middle: first = -h / 2 + spacing / 2; break;
+    case Text::VAlign::Top: first = -h; break;
+  }
+  const double top = first + h, bottom = first - spacing - h * kDescent;
+  const double left = t.halign == Text::HAlign::Left ? 0 : t.halign == Text::HAlign::Center ? -width / 2 : -width;
+  const double c = std::cos(t.rotation), s = std::sin(t.rotation);
+  const double mirror = t.width_factor < 0 ? -1 : 1, flip = t.upside_down ? -1 : 1;
+  Box b;
+  for (double x : {left, left + width})
+    for (double y : {bottom, top}) {
+      const double lx = x * mirror, ly = y * flip;
+      b.Add(Vec2{t.at.x + lx * c - ly * s, t.at.y + lx * s + ly * c});
+    }
+  return b;
+}
+
 Box TextBox(const Text& t) {
-  size_t longest = 1;
-  for (const auto& line : t.lines) longest = std::max(longest, line.size());
-  double width = t.wrap_width > 0 ? t.wrap_width
-                                  : static_cast<double>(longest) * t.height * std::fabs(t.width_factor);
-  double tall = t.height * 1.5 + t.line_spacing * static_cast<double>(t.lines.size());
+  // Bytes, not characters, and a full cap height per character: wide enough for any font.
+  const double per_char = t.height * std::fabs(t.width_factor);
+  double width = 0, lines = 0;
+  for (const auto& line : t.lines) {
+    const double w = static_cast<double>(std::max<size_t>(1, line.size())) * per_char;
+    if (t.wrap_width > 0 && w > t.wrap_width) {
+      width = std::max(width, t.wrap_width);
+      lines += std::ceil(w / t.wrap_width);
+    } else {
+      width = std::max(width, w);
+      lines += 1;
+    }
+  }
+  double tall = t.height * 1.5 + t.line_spacing * lines;
   double reach = std::hypot(width, tall);   // any rotation and alignment stays inside
   Box b;
   b.Add(Vec2{t.at.x - reach, t.at.y - reach});
@@ -83,8 +148,8 @@ Box TextBox(const Text& t) {
   return b;
 }
 
-Batch& SceneBuilder::BatchFor(int layer, int insert_layer, std::uint32_t rgb) {
-  auto key = std::make_tuple(layer, insert_layer, rgb);
+Batch& SceneBuilder::BatchFor(int layer, int insert_layer, std::uint32_t rgb, int lineweight) {
+  auto key = std::make_tuple(layer, insert_layer, rgb, lineweight);
   auto it = index_.find(key);
   if (it != index_.end()) return scene_.batches[it->second];
   index_.emplace(key, scene_.batches.size());
@@ -92,6 +157,7 @@ Batch& SceneBuilder::BatchFor(int layer, int insert_layer, std::uint32_t rgb) {
   b.layer = layer;
   b.insert_layer = insert_layer;
   b.rgb = rgb;
+  b.lineweight = lineweight;
   return b;
 }
 
@@ -99,14 +165,11 @@ void SceneBuilder::Finish() {
   Box extent;
   for (const Batch& b : scene_.batches) {
     for (const Vec2& p : b.segments) extent.Add(p);
-    for (const Arc& a : b.arcs) extent.Add(ArcBox(a));
+    for (const Arc& a : b.arcs) extent.Add(ArcExtent(a));
     for (const Vec2& p : b.points) extent.Add(p);
-    for (const Text& t : b.texts) {
-      // Texts widen the extents by their actual reach, not the generous culling box.
-      extent.Add(t.at);
-      double w = static_cast<double>(t.lines.empty() ? 0 : t.lines[0].size()) * t.height * 0.8;
-      extent.Add(Vec2{t.at.x + w * std::cos(t.rotation), t.at.y + w * std::sin(t.rotation)});
-    }
+    for (const Text& t : b.texts) extent.Add(TextExtent(t));   // not the generous culling box
+    for (const Fill& f : b.fills) extent.Add(f.box);
+    for (const Ray& r : b.rays) extent.Add(r.origin);
   }
   scene_.extents = extent;
   for (Batch& b : scene_.batches) {
@@ -116,17 +179,19 @@ void SceneBuilder::Finish() {
       box.Add(s[1]);
       return box;
     }, b.segment_chunks);
-    SortAndChunk(b.arcs, 1, extent, [](const Arc* a) { return ArcBox(*a); }, b.arc_chunks);
+    SortAndChunk(b.arcs, 1, extent, [](const Arc* a) { return ArcExtent(*a); }, b.arc_chunks);
     SortAndChunk(b.points, 1, extent, [](const Vec2* p) {
       Box box;
       box.Add(*p);
       return box;
     }, b.point_chunks);
     SortAndChunk(b.texts, 1, extent, [](const Text* t) { return TextBox(*t); }, b.text_chunks);
+    SortAndChunk(b.fills, 1, extent, [](const Fill* f) { return f->box; }, b.fill_chunks);
     scene_.segment_count += b.segments.size() / 2;
     scene_.arc_count += b.arcs.size();
     scene_.point_count += b.points.size();
     scene_.text_count += b.texts.size();
+    scene_.fill_count += b.fills.size();
   }
 }
 

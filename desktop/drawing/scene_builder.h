@@ -12,16 +12,16 @@ class SceneBuilder {
  public:
   explicit SceneBuilder(Scene& scene) : scene_(scene) {}
 
-  // The batch for primitives of `layer` in colour `rgb` under a block reference on
-  // `insert_layer` (-1 at top level).
-  Batch& BatchFor(int layer, int insert_layer, std::uint32_t rgb);
+  // The batch for primitives of `layer` in colour `rgb` and `lineweight` (hundredths of a
+  // millimetre) under a block reference on `insert_layer` (-1 at top level).
+  Batch& BatchFor(int layer, int insert_layer, std::uint32_t rgb, int lineweight);
 
   // Sorts and chunks every batch, computes the extents and the counts.
   void Finish();
 
  private:
   Scene& scene_;
-  std::map<std::tuple<int, int, std::uint32_t>, size_t> index_;
+  std::map<std::tuple<int, int, std::uint32_t, int>, size_t> index_;
 };
 
 }  // namespace dvq::drawing

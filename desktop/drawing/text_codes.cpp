@@ -19,9 +19,38 @@ void AppendUtf8(std::string& out, unsigned c) {
   }
 }
 
+// A control character written in caret notation: ^J for line feed (10), ^I for tab, ^@ to ^_
+// for 0 to 31; "^ " is the caret itself. -1 when `c` after a caret makes no such pair.
+int Caret(char c) {
+  if (c == ' ') return '^';
+  if (c >= '@' && c <= '_') return c - '@';
+  return -1;
+}
+
+// The %% codes of texts: caret pairs are already resolved.
+std::string PercentCodes(std::string_view s);
+
 }  // namespace
 
 std::string PlainText(std::string_view s) {
+  // A text is one line: the control characters of caret pairs show as blanks.
+  std::string plain;
+  plain.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int c = s[i] == '^' && i + 1 < s.size() ? Caret(s[i + 1]) : -1;
+    if (c < 0) {
+      plain += s[i];
+      continue;
+    }
+    plain += c == '^' ? '^' : ' ';
+    ++i;
+  }
+  return PercentCodes(plain);
+}
+
+namespace {
+
+std::string PercentCodes(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -58,6 +87,8 @@ std::string PlainText(std::string_view s) {
   return out;
 }
 
+}  // namespace
+
 std::vector<std::string> MTextLines(std::string_view s) {
   std::vector<std::string> lines(1);
   auto skip_to_semicolon = [&](size_t& i) {
@@ -77,6 +108,21 @@ std::vector<std::string> MTextLines(std::string_view s) {
     }
     if (c == '\r') {
       ++i;
+      continue;
+    }
+    // Caret pairs: ^J a new line, ^I a tab (to the next stop of four characters), ^M nothing,
+    // other control characters a blank, "^ " the caret.
+    if (c == '^' && i + 1 < s.size() && Caret(s[i + 1]) >= 0) {
+      const int control = Caret(s[i + 1]);
+      i += 2;
+      if (control == '\n') {
+        lines.emplace_back();
+      } else if (control == '\t') {
+        do lines.back() += ' ';
+        while (lines.back().size() % 4 != 0);
+      } else if (control != '\r') {
+        lines.back() += control == '^' ? '^' : ' ';
+      }
       continue;
     }
     if (c != '\\' || i + 1 >= s.size()) {
@@ -109,7 +155,7 @@ std::vector<std::string> MTextLines(std::string_view s) {
         break;
     }
   }
-  for (auto& line : lines) line = PlainText(line);
+  for (auto& line : lines) line = PercentCodes(line);
   return lines;
 }
 

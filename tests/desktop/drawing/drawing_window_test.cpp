@@ -3,6 +3,7 @@
 // the nearest point's tool tip, and a damaged drawing opened from the window.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -36,7 +37,7 @@ std::string Survey() {
       "0|POINT|8|Dorvane1|10|100|20|100|30|12.5|0|TEXT|8|DvText1|10|101|20|101|30|12.5|40|1|1|P1  12.5"
       "|0|TEXT|8|DvText1|10|101|20|99|30|12.5|40|1|1|kerb"
       "|0|POINT|8|Dorvane1|10|140|20|120|30|13.25|0|TEXT|8|DvText1|10|141|20|121|30|13.25|40|1|1|P2  13.25"
-      "|0|LWPOLYLINE|8|Frame|90|4|70|1|10|90|20|90|10|150|20|90|10|150|20|130|10|90|20|130";
+      "|0|LWPOLYLINE|8|Frame|370|200|90|4|70|1|10|90|20|90|10|150|20|90|10|150|20|130|10|90|20|130";
   return d.Text();
 }
 
@@ -135,6 +136,25 @@ TEST_F(DrawingWindowTest, LayerListBoxesHideAndShowLayers) {
   EXPECT_FALSE(ShowsNear(on_frame, kRed));
   frame->setCheckState(Qt::Checked);
   EXPECT_TRUE(ShowsNear(on_frame, kRed));
+}
+
+TEST_F(DrawingWindowTest, ViewMenuShowsLineweights) {
+  // The frame's lineweight is 2 mm: 8 pixels wide when shown, one pixel when not.
+  auto* toggle = window->findChild<QAction*>("showLineweights");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_FALSE(toggle->isChecked());
+  constexpr QRgb kRed = 0xFFFF0000;
+  auto red_beside_the_line = [&] {
+    QImage im = canvas->grab().toImage();
+    const QPointF s = Screen({120, 90}) * im.devicePixelRatio();
+    return im.pixel(static_cast<int>(s.x()), static_cast<int>(s.y()) + 3) == kRed;
+  };
+  EXPECT_FALSE(red_beside_the_line());
+  toggle->trigger();
+  EXPECT_TRUE(canvas->LineweightsShown());
+  EXPECT_TRUE(red_beside_the_line());
+  toggle->trigger();
+  EXPECT_FALSE(red_beside_the_line());
 }
 
 TEST_F(DrawingWindowTest, StatusLineShowsThePointersCoordinates) {

@@ -379,11 +379,11 @@ TEST(DxfScene, PaperSpaceInvisibleAndUnknownEntitiesAreLeftOut) {
   Scene s = ReadEntities(
       "0|LINE|8|0|67|1|10|0|20|0|30|0|11|1|21|1|31|0"
       "|0|LINE|8|0|60|1|10|0|20|0|30|0|11|1|21|1|31|0"
-      "|0|HATCH|8|0|10|0|20|0|30|0|0|HATCH|8|0|10|0|20|0|30|0"
+      "|0|3DSOLID|8|0|1|solid data|0|3DSOLID|8|0|1|solid data"
       "|0|POINT|8|0|10|2|20|3|30|4");
   EXPECT_EQ(Segments(s).size(), 0u);
   EXPECT_EQ(s.point_count, 1u);
-  EXPECT_NE(s.note.find("not shown: 2 HATCH"), std::string::npos) << s.note;
+  EXPECT_NE(s.note.find("not shown: 2 3DSOLID"), std::string::npos) << s.note;
 }
 
 }  // namespace

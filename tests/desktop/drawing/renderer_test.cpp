@@ -171,6 +171,19 @@ TEST_F(RendererTest, TextsAtTheirInsertionPointAndHeight) {
   EXPECT_EQ(Count(small, 0xFFFFFF00), 0);
 }
 
+TEST_F(RendererTest, FillsLieUnderLinesAndTexts) {
+  // The line comes first in the drawing, the solid hatch over it after: the line still shows.
+  Dxf d;
+  d.entities = "0|LINE|8|0|62|3|10|0|20|50|30|0|11|100|21|50|31|0"
+               "|0|HATCH|8|0|62|1|10|0|20|0|30|0|2|SOLID|70|1|71|0|91|1|92|3|72|0|73|1|93|4"
+               "|10|10|20|10|10|90|20|10|10|90|20|90|10|10|20|90|97|0|75|0|76|1|98|0";
+  Scene s = ReadScene(d.Text());
+  QImage im = Render(s, kView);
+  EXPECT_TRUE(Near(im, 100, 100, kGreen, 0)) << "the line across the fill";
+  EXPECT_TRUE(Near(im, 60, 60, kRed, 0)) << "the fill";
+  EXPECT_FALSE(Near(im, 15, 15, kRed, 1)) << "outside the fill";
+}
+
 TEST_F(RendererTest, LinesFarOutsideThePictureAtADeepZoom) {
   Dxf d;
   d.entities = "0|LINE|8|0|62|1|10|-1000000|20|50|30|0|11|1000000|21|50|31|0"
@@ -182,6 +195,18 @@ TEST_F(RendererTest, LinesFarOutsideThePictureAtADeepZoom) {
   // The top of the huge arc passes through (0, 1000000).
   im = Render(s, ViewState{{0, 1000000}, 1000});
   EXPECT_TRUE(Near(im, 100, 100, kGreen, 1));
+
+  // A construction line and a huge solid far out: clipped to the picture, still in place.
+  d.entities = "0|XLINE|8|0|62|1|10|-1000000|20|50|30|0|11|1|21|0|31|0"
+               "|0|SOLID|8|0|62|3|10|-1000000|20|-1000000|30|0|11|1000000|21|-1000000|31|0"
+               "|12|-1000000|22|49.95|32|0|13|1000000|23|49.95|33|0";
+  s = ReadScene(d.Text());
+  im = Render(s, ViewState{{0, 50}, 1000});
+  for (int x = 0; x < kSize; x += 20) {
+    EXPECT_EQ(im.pixel(x, 100), kRed) << x;
+    EXPECT_EQ(im.pixel(x, kSize - 1), kGreen) << x;   // the solid's top edge at y 49.95: row 150
+    EXPECT_NE(im.pixel(x, 140), kGreen) << x;
+  }
 }
 
 }  // namespace

@@ -87,6 +87,25 @@ TEST_F(ViewCommand, ScreenshotOfTheRealWindow) {
   EXPECT_EQ(im.size() / im.devicePixelRatio(), QSize(1000, 700));
 }
 
+TEST_F(ViewCommand, LineweightsOnRequest) {
+  // One line of 2.11 mm: a pixel wide in the picture unless lineweights are asked for.
+  {
+    std::ofstream(root_ / "heavy.dxf")
+        << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 62\n1\n370\n211\n 10\n0\n 20\n0\n 11\n100\n 21\n0\n"
+           "  0\nLINE\n  8\n0\n 10\n0\n 20\n-50\n 11\n0\n 21\n50\n  0\nENDSEC\n  0\nEOF\n";
+  }
+  auto red_rows = [&](const std::string& extra) {
+    auto r = Host("view heavy.dxf --png heavy.png --size 200x200" + extra);
+    EXPECT_EQ(r.status, 0) << r.out;
+    QImage im(QString::fromStdString((root_ / "heavy.png").string()));
+    int rows = 0;
+    for (int y = 0; y < im.height(); ++y) rows += im.pixel(150, y) == 0xFFFF0000;
+    return rows;
+  };
+  EXPECT_EQ(red_rows(""), 1);
+  EXPECT_GE(red_rows(" --lineweights"), 7);   // 2.11 mm at 96 pixels an inch
+}
+
 TEST_F(ViewCommand, RefusalsSayWhy) {
   { std::ofstream(root_ / "damaged.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n"; }
   { std::ofstream(root_ / "letters.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n2A\n 10\nx\n  0\nENDSEC\n  0\nEOF\n"; }
