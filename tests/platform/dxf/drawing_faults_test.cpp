@@ -103,10 +103,12 @@ TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
        "the file ends inside the ENTITIES section"},
       {"cut inside TABLES", CutAfter(complete, "AcDbLayerTableRecord", 0), "the file ends inside the TABLES section"},
       {"cut inside OBJECTS", CutAfter(complete, "OBJECTS\r\n", 1), "the file ends inside the OBJECTS section"},
-      {"no EOF", no_eof, "the file has no EOF: it was cut off"},
+      {"no EOF", no_eof, "the file has no EOF: it is truncated"},
       {"second HEADER inside the first", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n",
        "the HEADER section (line 1) does not end: no ENDSEC before the next SECTION at line 5"},
-      {"stray ENDTAB", "0\nSECTION\n2\nTABLES\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n", "ENDTAB without a TABLE at line 5"},
+      {"entries of two kinds without their TABLE",
+       "0\nSECTION\n2\nTABLES\n0\nLAYER\n2\nA\n0\nLTYPE\n2\nB\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+       "ENDTAB without a TABLE at line 13, after records of several kinds (LAYER, LTYPE)"},
   };
   const fs::path dir = dxftest::ScratchDir("refused");
   for (const auto& c : cases) {
