@@ -73,13 +73,19 @@ TagReader::TagReader(std::string_view bytes) : bytes_(bytes) {
   if (body.substr(0, kBinarySentinel.size()) != kBinarySentinel)
     Bad("the binary DXF sentinel is damaged (the 22 bytes \"AutoCAD Binary DXF\" CR LF SUB NUL)");
   pos_ += kBinarySentinel.size();
-  // The first tag tells the layout: 2-byte codes start with the code's high byte 0; a 1-byte
-  // code 0 is followed at once by its text, and 255 announces a 2-byte code in a 1-byte file.
+  // The layout in which the first tags read as tags. When both do (or neither), the first bytes
+  // decide: 2-byte codes start with the code's high byte 0, a 1-byte code 0 is followed at once
+  // by its text, and 255 announces a 2-byte code in a 1-byte file.
   form_ = Form::Binary;
+  const bool two = Plausible(pos_, kLookahead);
+  form_ = Form::BinaryR12;
+  const bool one = Plausible(pos_, kLookahead);
+  bool one_by_bytes = false;
   if (pos_ + 1 < bytes_.size()) {
     const auto b0 = static_cast<unsigned char>(bytes_[pos_]), b1 = static_cast<unsigned char>(bytes_[pos_ + 1]);
-    if (b0 == 0xFF || b1 != 0) form_ = Form::BinaryR12;
+    one_by_bytes = b0 == 0xFF || b1 != 0;
   }
+  form_ = (one != two ? one : one_by_bytes) ? Form::BinaryR12 : Form::Binary;
 }
 
 bool TagReader::Next(ReadTag& tag) { return form_ == Form::Ascii ? NextAscii(tag) : NextBinary(tag); }

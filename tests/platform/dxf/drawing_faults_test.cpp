@@ -63,28 +63,6 @@ std::string Description(const std::function<void()>& call) {
   return "(accepted)";
 }
 
-// Handles of every object (group codes 5 and 105 outside the header) and the $HANDSEED.
-struct Handles {
-  std::vector<std::uint64_t> used;
-  std::uint64_t seed = 0;
-};
-
-Handles HandlesOf(const std::string& text) {
-  Handles h;
-  const auto file = dvp::dxf::ParseTags(text);
-  for (const auto& rec : file.records) {
-    const bool header = rec.size() > 1 && rec[1].code == 2 && dvp::dxf::Trim(rec[1].value) == "HEADER";
-    for (size_t i = 0; i < rec.size(); ++i) {
-      std::uint64_t v = 0;
-      if (header && rec[i].code == 9 && dvp::dxf::Trim(rec[i].value) == "$HANDSEED" && i + 1 < rec.size())
-        dvp::dxf::ParseHandle(rec[i + 1].value, h.seed);
-      else if (!header && (rec[i].code == 5 || rec[i].code == 105) && dvp::dxf::ParseHandle(rec[i].value, v))
-        h.used.push_back(v);
-    }
-  }
-  return h;
-}
-
 }  // namespace
 
 TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
@@ -130,7 +108,7 @@ TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
 
 TEST(DrawingFaults, HandlesNearTheTopOfTheRangeNeverRepeat) {
   const std::string original = dxftest::ReadFile(Damaged("handseed-near-max.dxf"));
-  const Handles before = HandlesOf(original);
+  const dxftest::Handles before = dxftest::HandlesOf(original);
   ASSERT_EQ(before.seed, 0xFFFFFFFFFFFFFFFEull);
   Drawing d = Drawing::FromText(original);
   d.SetActiveLayer(d.AddLayer("Dorvane1"));
@@ -141,7 +119,7 @@ TEST(DrawingFaults, HandlesNearTheTopOfTheRangeNeverRepeat) {
   made.push_back(d.AddPolyfaceMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 2, 3, 0}));
   const std::string out = d.ToText();
 
-  const Handles after = HandlesOf(out);
+  const dxftest::Handles after = dxftest::HandlesOf(out);
   const std::set<std::uint64_t> unique(after.used.begin(), after.used.end());
   EXPECT_EQ(unique.size(), after.used.size()) << "a handle was given twice";
   // a layer, 4 points, a polyline of 3 vertices with its SEQEND, a text, a mesh of 3 vertices
