@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/fs_detail.h"
 #include "dvp/error.h"
 #include "dvp/safe_save.h"
 #include "dxf/dxf_structure.h"
@@ -606,7 +607,8 @@ std::string Drawing::ToText() {
 
 void Drawing::SaveTo(const std::filesystem::path& file) {
   auto failed = [&](int err) {
-    return PlatformError("Cannot save the drawing '" + file.string() + "': " + std::strerror(err), errnum::kPathNotFound);
+    return PlatformError("Cannot save the drawing '" + file.string() + "': " + std::strerror(err),
+                         detail::FileError(err).number());
   };
   fs::SaveFileWith(
       file,

@@ -91,7 +91,7 @@ Record HeadFor(const TagFile& file, std::size_t first, std::size_t last, std::st
   bool modern = false;
   for (std::size_t i = first; i < last; ++i) {
     const Record& rec = file.records[i];
-    types.insert(AsciiUpper(Trim(rec[0].value)));
+    types.insert(std::string(Trim(rec[0].value)));
     std::string owner;
     for (const Tag& t : rec) {
       if (t.code == 330 && owner.empty()) owner = std::string(Trim(t.value));
@@ -165,7 +165,9 @@ void ReadStructure(TagFile& file) {
     const std::string here = pos.Here();
     pos.Pass(rec);
     if (rec.empty() || rec[0].code != 0) continue;   // comments before the first record
-    const std::string type = AsciiUpper(Trim(rec[0].value));
+    // Record types in the case the format has them, as every reader of the drawing compares them
+    // ("ENDSeC" is no ENDSEC); section and table names without regard to case.
+    const std::string type(Trim(rec[0].value));
     const bool in_tables = section.open && section.name == "TABLES";
     if (type == "SECTION") {
       if (section.open)

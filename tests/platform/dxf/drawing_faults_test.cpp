@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,4 +227,31 @@ TEST(DrawingFaults, ContentsAreListedInUtf8WhateverTheCodePage) {
   dvp::dxf::TextCodec utf8("AC1021", "ANSI_1252");
   EXPECT_EQ(utf8.Decode("B\xF6schung \xC3\xA9"), "B\xEF\xBF\xBDschung \xC3\xA9");
   EXPECT_EQ(utf8.Decode("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");   // an encoded surrogate
+}
+
+// A save whose writes fail part way (here the file size limit; a full disk fails the same way)
+// reports the system's reason and leaves the drawing as it was, with no temporary file beside it.
+TEST(DrawingFaults, AWriteThatFailsMidwayLeavesTheDrawingAsItWas) {
+  const fs::path dir = dxftest::ScratchDir("write-fails");
+  const fs::path file = dir / "site.dxf";
+  dxftest::WriteFile(file, CompleteDrawing());
+  const std::string before = dxftest::ReadFile(file);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{256 * 1024, 256 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    DrawingApplication app;
+    auto doc = app.OpenDrawing(file.string());
+    for (int i = 0; i < 20000; ++i) doc->GetModelSpace()->AddPoint({1.0 * i, 2, 3});
+    const std::string why = Description([&] { doc->Save(); });
+    const bool said = why == "Cannot save the drawing '" + file.string() + "': File too large";
+    ::_exit(said ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the refusal names the drawing and the reason";
+  EXPECT_EQ(dxftest::ReadFile(file), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
