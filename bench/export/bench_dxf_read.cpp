@@ -39,8 +39,21 @@ std::string ReadAll(const fs::path& p) {
   return s.str();
 }
 
+// The same tags in the other form, by this build's writer (binary with 2-byte group codes).
+std::string InForm(const std::string& bytes, dvp::dxf::Form form) {
+  auto tags = dvp::dxf::ParseTags(bytes);
+  tags.form = form;
+  tags.bom = false;
+  tags.eol = "\r\n";
+  for (auto& rec : tags.records)
+    for (auto& t : rec) t.raw_code.clear();
+  return dvp::dxf::SerializeTags(tags);
+}
+
+// Made in binary, whose 16-bit mesh counts the writer keeps in range; the ASCII twin is its text.
 void MakeExportDrawing(const fs::path& file) {
-  dvp::dxf::Drawing d = dvp::dxf::Drawing::New();
+  dvp::dxf::Drawing d =
+      dvp::dxf::Drawing::FromText(InForm(dvp::dxf::Drawing::New().ToText(), dvp::dxf::Form::Binary));
   std::mt19937 rng(2026);
   std::uniform_real_distribution<double> xy(0, 1000), z(0, 50);
   std::vector<double> xyz;
@@ -70,16 +83,6 @@ void MakeExportDrawing(const fs::path& file) {
   d.SaveTo(file);
 }
 
-// The same tags in binary (2-byte group codes), by this build's writer.
-void WriteBinaryTwin(const fs::path& ascii, const fs::path& binary) {
-  auto tags = dvp::dxf::ParseTags(ReadAll(ascii));
-  tags.form = dvp::dxf::Form::Binary;
-  tags.bom = false;
-  for (auto& rec : tags.records)
-    for (auto& t : rec) t.raw_code.clear();
-  std::ofstream(binary, std::ios::binary) << dvp::dxf::SerializeTags(tags);
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -106,8 +109,12 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("dv-bench-dxf-read-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path ascii = given.empty() ? dir / "export.dxf" : given, binary = dir / "binary.dxf";
-  if (given.empty()) MakeExportDrawing(ascii);
-  WriteBinaryTwin(ascii, binary);
+  if (given.empty()) {
+    MakeExportDrawing(binary);
+    std::ofstream(ascii, std::ios::binary) << InForm(ReadAll(binary), dvp::dxf::Form::Ascii);
+  } else {
+    std::ofstream(binary, std::ios::binary) << InForm(ReadAll(ascii), dvp::dxf::Form::Binary);
+  }
 
   struct Reader {
     const char* name;

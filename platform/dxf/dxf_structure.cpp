@@ -19,7 +19,7 @@ namespace {
 // An open SECTION or TABLE: its name and where its "0" tag is.
 struct Open {
   std::string name;
-  std::string where;   // "line 15" or "byte 240"
+  std::size_t at = 0;   // line or byte
   bool open = false;
 };
 
@@ -35,8 +35,8 @@ std::string NameOf(const Record& rec) {
   return "";
 }
 
-std::string Named(const Open& o, const char* kind) {
-  return (o.name.empty() ? std::string("unnamed") : o.name) + " " + kind + " (" + o.where + ")";
+std::string Named(const Open& o, const char* kind, const std::string& where) {
+  return (o.name.empty() ? std::string("unnamed") : o.name) + " " + kind + " (" + where + ")";
 }
 
 [[noreturn]] void Broken(const std::string& what) {
@@ -46,8 +46,10 @@ std::string Named(const Open& o, const char* kind) {
 // Where each record starts: its line in an ASCII file (each tag takes two), its byte in a binary one.
 class Positions {
  public:
-  explicit Positions(const TagFile& f) : form_(f.form), at_(f.form == Form::Ascii ? 1 : kBinarySentinel.size()) {}
-  std::string Here() const { return (form_ == Form::Ascii ? "line " : "byte ") + std::to_string(at_); }
+  explicit Positions(const TagFile& f)
+      : form_(f.form), at_(f.form == Form::Ascii ? 1 : (f.bom ? 3 : 0) + kBinarySentinel.size()) {}
+  std::size_t Here() const { return at_; }
+  std::string Text(std::size_t at) const { return (form_ == Form::Ascii ? "line " : "byte ") + std::to_string(at); }
   void Pass(const Record& rec) {
     if (form_ == Form::Ascii) {
       at_ += 2 * rec.size();
@@ -162,41 +164,44 @@ void ReadStructure(TagFile& file) {
   Positions pos(file);
   for (std::size_t i = 0; i < file.records.size(); ++i) {
     const Record& rec = file.records[i];
-    const std::string here = pos.Here();
+    const std::size_t at = pos.Here();
     pos.Pass(rec);
     if (rec.empty() || rec[0].code != 0) continue;   // comments before the first record
     // Record types in the case the format has them, as every reader of the drawing compares them
     // ("ENDSeC" is no ENDSEC); section and table names without regard to case.
     const std::string type(Trim(rec[0].value));
     const bool in_tables = section.open && section.name == "TABLES";
+    const auto here = [&] { return pos.Text(at); };
+    const auto sec = [&] { return Named(section, "section", pos.Text(section.at)); };
+    const auto tab = [&] { return Named(table, "table", pos.Text(table.at)); };
     if (type == "SECTION") {
       if (section.open)
-        Broken("the " + Named(section, "section") + " does not end: no ENDSEC before the next SECTION at " + here);
-      section = {AsciiUpper(NameOf(rec)), here, true};
+        Broken("the " + sec() + " does not end: no ENDSEC before the next SECTION at " + here());
+      section = {AsciiUpper(NameOf(rec)), at, true};
       any_section = true;
       entries_from = i + 1;
     } else if (type == "ENDSEC") {
       if (!section.open) {
         dropped.push_back(i);
-        mended.push_back("an ENDSEC at " + here + " that closed no section was left out");
+        mended.push_back("an ENDSEC at " + here() + " that closed no section was left out");
         continue;
       }
-      if (table.open) Broken("the " + Named(table, "table") + " does not end: no ENDTAB before the ENDSEC at " + here);
+      if (table.open) Broken("the " + tab() + " does not end: no ENDTAB before the ENDSEC at " + here());
       section.open = false;
     } else if (type == "TABLE" && in_tables) {
-      if (table.open) Broken("the " + Named(table, "table") + " does not end: no ENDTAB before the next TABLE at " + here);
-      table = {AsciiUpper(NameOf(rec)), here, true};
+      if (table.open) Broken("the " + tab() + " does not end: no ENDTAB before the next TABLE at " + here());
+      table = {AsciiUpper(NameOf(rec)), at, true};
     } else if (type == "ENDTAB" && in_tables) {
       if (!table.open) {
         if (entries_from == i) {
           dropped.push_back(i);
-          mended.push_back("an ENDTAB at " + here + " that closed no table was left out");
+          mended.push_back("an ENDTAB at " + here() + " that closed no table was left out");
         } else {
           std::string kinds;
           Record head = HeadFor(file, entries_from, i, kinds);
           if (head.empty())
-            Broken("ENDTAB without a TABLE at " + here + ", after records of several kinds (" + kinds + ")");
-          mended.push_back("the " + AsciiUpper(NameOf(head)) + " table closed at " + here +
+            Broken("ENDTAB without a TABLE at " + here() + ", after records of several kinds (" + kinds + ")");
+          mended.push_back("the " + AsciiUpper(NameOf(head)) + " table closed at " + here() +
                            " had no TABLE head: one was put before its " + std::to_string(i - entries_from) +
                            " entries");
           heads.push_back({entries_from, std::move(head)});
@@ -205,8 +210,8 @@ void ReadStructure(TagFile& file) {
       table.open = false;
       entries_from = i + 1;
     } else if (type == "EOF") {
-      if (table.open) Broken("the " + Named(table, "table") + " does not end: no ENDTAB before the EOF at " + here);
-      if (section.open) Broken("the " + Named(section, "section") + " does not end: no ENDSEC before the EOF at " + here);
+      if (table.open) Broken("the " + tab() + " does not end: no ENDTAB before the EOF at " + here());
+      if (section.open) Broken("the " + sec() + " does not end: no ENDSEC before the EOF at " + here());
       if (!any_section) Broken("the file has no sections");
       Apply(file, dropped, heads);
       file.mended.insert(file.mended.end(), mended.begin(), mended.end());
@@ -214,7 +219,8 @@ void ReadStructure(TagFile& file) {
     }
   }
   if (section.open)
-    Broken("the file ends inside the " + Named(section, "section") + ", without ENDSEC and EOF: it is truncated");
+    Broken("the file ends inside the " + Named(section, "section", pos.Text(section.at)) +
+           ", without ENDSEC and EOF: it is truncated");
   Broken("the file has no EOF: it is truncated");
 }
 

@@ -14,11 +14,8 @@ TagWriter::TagWriter(const TagFile& file, Sink sink)
 }
 
 void TagWriter::Start() {
-  if (form_ != Form::Ascii) {
-    out_.append(kBinarySentinel);
-  } else if (bom_) {
-    out_ += "\xEF\xBB\xBF";
-  }
+  if (bom_) out_ += "\xEF\xBB\xBF";   // kept as it was, also before a binary sentinel
+  if (form_ != Form::Ascii) out_.append(kBinarySentinel);
 }
 
 void TagWriter::Flush() {
