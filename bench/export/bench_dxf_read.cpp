@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--ezdxf") ezdxf = true;
-    else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])) && !fs::exists(a)) runs = std::max(1, std::atoi(a.c_str()));
+    else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])) && !fs::exists(a))
+      runs = std::max(1, std::atoi(a.c_str()));
     else given = a;
   }
   const fs::path dir = fs::temp_directory_path() / ("dv-bench-dxf-read-" + std::to_string(::getpid()));
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
                               file.string() + "'); print('%.0f' % ((time.perf_counter()-t)*1000))\"";
       FILE* p = ::popen(cmd.c_str(), "r");
       char buf[64] = {0};
-      if (p && std::fgets(buf, sizeof buf, p)) std::printf("  ezdxf.readfile, %-16s %10s ms\n", name, std::string(buf, std::strlen(buf) - 1).c_str());
+      if (p && std::fgets(buf, sizeof buf, p))
+        std::printf("  ezdxf.readfile, %-16s %10s ms\n", name, std::string(buf, std::strlen(buf) - 1).c_str());
       if (p) ::pclose(p);
     }
   }

@@ -540,7 +540,9 @@ void Drawing::WriteEntity(TagWriter& w, const NewEntity& e) const {
       if (mesh) {
         // The true counts, also above 32767: readers take the mesh from the VERTEX records. A
         // binary file's 16-bit field holds at most 32767.
-        const auto count = [&](size_t n) { return static_cast<long long>(w.binary() ? std::min<size_t>(n, 32767) : n); };
+        const auto count = [&](size_t n) {
+          return static_cast<long long>(w.binary() ? std::min<size_t>(n, 32767) : n);
+        };
         w.Int(71, count(nv));
         w.Int(72, count(nf));
       }

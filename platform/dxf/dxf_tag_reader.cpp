@@ -39,8 +39,8 @@ bool ParseCodeLine(std::string_view line, int& code, bool& standard) {
 }
 
 [[noreturn]] void Truncated(int code, std::size_t at) {
-  Bad("the file ends inside " + (code < 0 ? std::string("a group code") : "the value of group " + std::to_string(code)) +
-      " at byte " + std::to_string(at) + ": it is truncated");
+  const std::string what = code < 0 ? std::string("a group code") : "the value of group " + std::to_string(code);
+  Bad("the file ends inside " + what + " at byte " + std::to_string(at) + ": it is truncated");
 }
 
 int ValueBytes(ValueType type) {
@@ -199,7 +199,8 @@ bool TagReader::NextBinary(ReadTag& tag) {
     if (fits1 != fits2) one_byte_values_ = fits1;
     one_byte = fits1 == fits2 ? one_byte_values_ : fits1;
   }
-  tag.raw_code = escaped ? (one_byte ? kEscapedOneByte : kEscapedCode) : (one_byte ? kOneByteValue : std::string_view());
+  tag.raw_code = escaped ? (one_byte ? kEscapedOneByte : kEscapedCode)
+                         : (one_byte ? kOneByteValue : std::string_view());
   std::size_t n = 0;   // length of a number's text in scratch_
   switch (type) {
     case ValueType::Unknown:
