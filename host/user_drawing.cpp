@@ -14,7 +14,11 @@ std::shared_ptr<dvp::cad::Document> OpenUserDrawing(dvp::cad::DrawingApplication
     return nullptr;
   }
   try {
-    return app.OpenDrawing(path);
+    auto doc = app.OpenDrawing(path);
+    for (const auto& mend : dvp::cad::DrawingMended(doc))
+      err << "dorvane-rori " << command << ": " << path
+          << ": read past a fault in the drawing's structure, which its save mends: " << mend << "\n";
+    return doc;
   } catch (const dvp::PlatformError& e) {
     err << "dorvane-rori " << command << ": " << e.description()
         << "; nothing was drawn and the file was left as it was\n";

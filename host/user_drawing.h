@@ -9,9 +9,10 @@
 namespace host {
 
 // Checks that a drawing can be saved as `path` and opens it in `app` (a new, empty drawing
-// when no file is there yet). On a problem prints "dorvane-rori COMMAND: PROBLEM" with what
-// became of the file to `err` and returns null: nothing has been drawn then, and the file is
-// as it was.
+// when no file is there yet), printing a line to `err` for each fault of its structure that the
+// reading mended (the save writes the drawing back mended). On a problem prints
+// "dorvane-rori COMMAND: PROBLEM" with what became of the file to `err` and returns null:
+// nothing has been drawn then, and the file is as it was.
 std::shared_ptr<dvp::cad::Document> OpenUserDrawing(dvp::cad::DrawingApplication& app, const std::string& command,
                                                     const std::string& path, std::ostream& err);
 

@@ -1,5 +1,7 @@
 // The whole export of a survey workbook with labels and the triangulated surface (all faces),
-// from opening the workbook to the written DXF, with the time of each step of the progress window.
+// from opening the workbook to the written DXF and the listing of what it holds (which the export
+// command prints at its end), with the time of each step of the progress window and the peak
+// memory of the process. bench_host.py compares whole runs of the export command with other builds.
 // Usage: bench_export [POINTS=10000]
 #include <sys/resource.h>
 
@@ -15,6 +17,7 @@
 
 #include "core/Process.h"
 #include "dvp/drawing_app.h"
+#include "dvp/drawing_contents.h"
 #include "dvp/forms.h"
 #include "dvp/objects.h"
 #include "dvp/ui.h"
@@ -91,6 +94,8 @@ int main(int argc, char** argv) {
   auto tDone = Clock::now();
   doc->Save();
   auto tSaved = Clock::now();
+  const auto contents = dvp::cad::ReadDrawingContents(drawing);
+  auto tListed = Clock::now();
   dvp::ui::SetView(previous);
 
   std::printf("export of %d points with ID and Z labels and all faces of the triangulation\n", points);
@@ -104,11 +109,15 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-48s %8.0f ms\n", (lastName + " (closing)").c_str(), Ms(last, tDone));
   std::printf("  %-48s %8.0f ms\n", "write the DXF", Ms(tDone, tSaved));
-  std::printf("  %-48s %8.0f ms\n", "total", Ms(t0, tSaved));
+  std::printf("  %-48s %8.0f ms\n", "read it back for the listing", Ms(tSaved, tListed));
+  std::printf("  %-48s %8.0f ms\n", "total", Ms(t0, tListed));
   std::printf("  CPU time of the add-in and the platform (the program not included): %.0f ms\n"
               "  (wall-clock times grow when other work shares the machine's cores)\n",
               CpuMs(RUSAGE_SELF) - cpu0);
-  std::printf("  DXF size %.1f MB\n", static_cast<double>(fs::file_size(drawing)) / 1e6);
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("  DXF size %.1f MB (%ld mesh faces); peak memory of the process %.1f MB\n",
+              static_cast<double>(fs::file_size(drawing)) / 1e6, contents.meshFaces, self.ru_maxrss / 1024.0);
   fs::remove_all(root);
   return 0;
 }

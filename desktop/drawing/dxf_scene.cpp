@@ -23,6 +23,7 @@
 #include "dvp/ascii.h"
 #include "dvp/error.h"
 #include "dxf/dxf_codepage.h"
+#include "dxf/dxf_structure.h"
 #include "dxf/dxf_tags.h"
 
 namespace dvq::drawing {
@@ -35,7 +36,7 @@ using dvp::dxf::Tag;
 class Reader : public EntityOutput {
  public:
   Reader(std::string_view text, const ReadLimits& limits)
-      : file_(dvp::dxf::ParseTags(text)), codec_("AC1009", ""), builder_(scene_), limits_(limits) {}
+      : file_(dvp::dxf::ReadDrawing(std::string(text))), codec_("AC1009", ""), builder_(scene_), limits_(limits) {}
 
   Scene Run() {
     auto& recs = file_.records;

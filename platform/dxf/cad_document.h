@@ -43,6 +43,7 @@ class DrawingDocument : public Document {
   std::shared_ptr<Layer> ActiveLayer() const override;
   void SetActiveLayer(const std::shared_ptr<Layer>& layer) override;
   std::string Text() const { return s_->drawing.ToText(); }   // the DXF text a save writes
+  const std::vector<std::string>& Mended() const { return s_->drawing.Mended(); }
 
  private:
   std::shared_ptr<DocumentState> s_;

@@ -104,6 +104,11 @@ std::string DrawingText(const std::shared_ptr<Document>& document) {
   return ours ? ours->Text() : std::string();
 }
 
+std::vector<std::string> DrawingMended(const std::shared_ptr<Document>& document) {
+  auto ours = std::dynamic_pointer_cast<detail::DrawingDocument>(document);
+  return ours ? ours->Mended() : std::vector<std::string>();
+}
+
 std::any CreateApplicationObject() {
   return std::any(std::shared_ptr<Application>(CreateDrawingApplication()));
 }

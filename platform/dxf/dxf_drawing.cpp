@@ -1,12 +1,19 @@
 #include "dxf/dxf_drawing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "core/fs_detail.h"
 #include "dvp/error.h"
 #include "dvp/safe_save.h"
 #include "dxf/dxf_structure.h"
@@ -45,6 +52,21 @@ Record MakeRecord(std::initializer_list<std::pair<int, std::string>> tags) {
   return r;
 }
 
+// A handle's text (upper-case hex) without an allocation.
+class HandleText {
+ public:
+  explicit HandleText(std::uint64_t h) {
+    size_ = static_cast<std::size_t>(std::to_chars(buf_, buf_ + sizeof buf_, h, 16).ptr - buf_);
+    for (std::size_t i = 0; i < size_; ++i)
+      if (buf_[i] >= 'a') buf_[i] = static_cast<char>(buf_[i] - 'a' + 'A');
+  }
+  std::string_view view() const { return {buf_, size_}; }
+
+ private:
+  char buf_[16];
+  std::size_t size_;
+};
+
 [[noreturn]] void InvalidInput() { throw PlatformError("Invalid input", errnum::kInvalidCall); }
 
 // Text of a TEXT entity on one line: control characters in caret notation, "^" as "^ ".
@@ -71,21 +93,36 @@ std::string EscapeControls(const std::string& s) {
 
 Drawing Drawing::FromText(std::string_view text) {
   Drawing d;
-  d.file_ = ParseTags(text);
-  CheckStructure(d.file_);
+  d.file_ = ReadDrawing(std::string(text));
   d.EnsureStructure();
   d.Index();
   return d;
 }
 
 Drawing Drawing::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw PlatformError("File not found", errnum::kFileNotFound);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) throw PlatformError("Cannot read the drawing '" + file.string() + "'", errnum::kAutomation);
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) throw PlatformError("File not found", errnum::kFileNotFound);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0) {
+      bytes.resize(static_cast<std::size_t>(size));
+      in.read(bytes.data(), size);
+    } else {   // a size that is not known ahead (a pipe, a special file): read to the end
+      std::ostringstream buf;
+      buf << in.rdbuf();
+      bytes = buf.str();
+    }
+    if (in.bad() || (size > 0 && in.gcount() != size))
+      throw PlatformError("Cannot read the drawing '" + file.string() + "'", errnum::kAutomation);
+  }
   try {
-    return FromText(buf.str());
+    Drawing d;
+    d.file_ = ReadDrawing(std::move(bytes));
+    d.EnsureStructure();
+    d.Index();
+    return d;
   } catch (const PlatformError& e) {
     throw PlatformError("Cannot open the drawing '" + file.string() + "': " + e.description(), e.number());
   }
@@ -253,7 +290,7 @@ std::optional<std::string> Drawing::Variable(std::string_view name) const {
     if (h[i].code != 9) continue;
     std::string_view v = Trim(h[i].value);
     if (v.size() == name.size() + 1 && v[0] == '$' && EqualsNoCase(v.substr(1), name))
-      return h[i + 1].code == 9 ? std::string() : h[i + 1].value;
+      return h[i + 1].code == 9 ? std::string() : h[i + 1].value.str();
   }
   return std::nullopt;
 }
@@ -377,7 +414,7 @@ std::string Drawing::ActiveLayerName() const {
 
 void Drawing::SetActiveLayer(size_t i) {
   const Tag* name = Find(LayerRecord(i), 2);
-  SetVariable("CLAYER", 8, name ? name->value : "0");
+  SetVariable("CLAYER", 8, name ? name->value.str() : "0");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,80 +497,80 @@ std::uint64_t Drawing::AddPolyfaceMesh(const std::vector<double>& xyz,
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void Drawing::WriteEntityHead(std::string& out, const char* type, std::uint64_t handle,
-                              const std::string& owner, const std::string& layer,
-                              const char* subclass) const {
-  const std::string& eol = file_.eol;
-  AppendTag(out, 0, type, eol);
-  if (handles_) AppendTag(out, 5, FormatHandle(handle), eol);
+void Drawing::WriteEntityHead(TagWriter& w, const char* type, std::uint64_t handle, std::string_view owner,
+                              const std::string& layer, const char* subclass) const {
+  w.Text(0, type);
+  if (handles_) w.Text(5, HandleText(handle).view());
   if (subclasses_) {
-    if (!owner.empty()) AppendTag(out, 330, owner, eol);
-    AppendTag(out, 100, "AcDbEntity", eol);
+    if (!owner.empty()) w.Text(330, owner);
+    w.Text(100, "AcDbEntity");
   }
-  AppendTag(out, 8, layer, eol);
-  if (subclasses_ && subclass) AppendTag(out, 100, subclass, eol);
+  w.Text(8, layer);
+  if (subclasses_ && subclass) w.Text(100, subclass);
 }
 
-void Drawing::WriteEntity(std::string& out, const NewEntity& e) const {
-  const std::string& eol = file_.eol;
+void Drawing::WriteEntity(TagWriter& w, const NewEntity& e) const {
   auto point = [&](int code, const double* p) {
-    AppendTag(out, code, FormatDouble(p[0]), eol);
-    AppendTag(out, code + 10, FormatDouble(p[1]), eol);
-    AppendTag(out, code + 20, FormatDouble(p[2]), eol);
+    w.Real(code, p[0]);
+    w.Real(code + 10, p[1]);
+    w.Real(code + 20, p[2]);
   };
   const double origin[3] = {0, 0, 0};
   switch (e.kind) {
     case NewEntity::Kind::Point:
-      WriteEntityHead(out, "POINT", e.handle, model_space_, e.layer, "AcDbPoint");
+      WriteEntityHead(w, "POINT", e.handle, model_space_, e.layer, "AcDbPoint");
       point(10, e.xyz.data());
       return;
     case NewEntity::Kind::Text:
-      WriteEntityHead(out, "TEXT", e.handle, model_space_, e.layer, "AcDbText");
+      WriteEntityHead(w, "TEXT", e.handle, model_space_, e.layer, "AcDbText");
       point(10, e.xyz.data());
-      AppendTag(out, 40, FormatDouble(e.height), eol);
-      AppendTag(out, 1, e.text, eol);
-      if (subclasses_) AppendTag(out, 100, "AcDbText", eol);
+      w.Real(40, e.height);
+      w.Text(1, e.text);
+      if (subclasses_) w.Text(100, "AcDbText");
       return;
     case NewEntity::Kind::Polyline3d:
     case NewEntity::Kind::Polyface: {
       const bool mesh = e.kind == NewEntity::Kind::Polyface;
       const size_t nv = e.xyz.size() / 3, nf = e.faces.size() / 4;
-      const std::string owner = FormatHandle(e.handle);
-      WriteEntityHead(out, "POLYLINE", e.handle, model_space_, e.layer,
-                      mesh ? "AcDbPolyFaceMesh" : "AcDb3dPolyline");
-      AppendTag(out, 66, "1", eol);
+      const HandleText owner(e.handle);
+      WriteEntityHead(w, "POLYLINE", e.handle, model_space_, e.layer, mesh ? "AcDbPolyFaceMesh" : "AcDb3dPolyline");
+      w.Int(66, 1);
       point(10, origin);
-      AppendTag(out, 70, mesh ? "64" : "8", eol);
+      w.Int(70, mesh ? 64 : 8);
       if (mesh) {
-        // The true counts, also above 32767: readers take the mesh from the VERTEX records.
-        AppendTag(out, 71, std::to_string(nv), eol);
-        AppendTag(out, 72, std::to_string(nf), eol);
+        // The true counts, also above 32767: readers take the mesh from the VERTEX records. A
+        // binary file's 16-bit field holds at most 32767.
+        const auto count = [&](size_t n) {
+          return static_cast<long long>(w.binary() ? std::min<size_t>(n, 32767) : n);
+        };
+        w.Int(71, count(nv));
+        w.Int(72, count(nf));
       }
       std::uint64_t h = e.handle + 1;
       for (size_t v = 0; v < nv; ++v) {
-        WriteEntityHead(out, "VERTEX", h++, owner, e.layer, "AcDbVertex");
-        if (subclasses_) AppendTag(out, 100, mesh ? "AcDbPolyFaceMeshVertex" : "AcDb3dPolylineVertex", eol);
+        WriteEntityHead(w, "VERTEX", h++, owner.view(), e.layer, "AcDbVertex");
+        if (subclasses_) w.Text(100, mesh ? "AcDbPolyFaceMeshVertex" : "AcDb3dPolylineVertex");
         point(10, &e.xyz[3 * v]);
-        AppendTag(out, 70, mesh ? "192" : "32", eol);
+        w.Int(70, mesh ? 192 : 32);
       }
       for (size_t f = 0; f < nf; ++f) {
-        WriteEntityHead(out, "VERTEX", h++, owner, e.layer, "AcDbFaceRecord");
+        WriteEntityHead(w, "VERTEX", h++, owner.view(), e.layer, "AcDbFaceRecord");
         point(10, origin);
-        AppendTag(out, 70, "128", eol);
+        w.Int(70, 128);
         for (int k = 0; k < 4; ++k) {
           std::int16_t idx = e.faces[4 * f + static_cast<size_t>(k)];
           if (k == 3 && idx == 0) break;
-          AppendTag(out, 71 + k, std::to_string(idx), eol);
+          w.Int(71 + k, idx);
         }
       }
-      WriteEntityHead(out, "SEQEND", h, owner, e.layer, nullptr);
+      WriteEntityHead(w, "SEQEND", h, owner.view(), e.layer, nullptr);
       return;
     }
   }
 }
 
-std::string Drawing::ToText() {
-  if (handles_ && (!added_layers_.empty() || !added_entities_.empty()))
+void Drawing::WriteTo(TagWriter& w) {
+  if (handles_ && (!added_layers_.empty() || !added_entities_.empty() || !file_.mended.empty()))
     SetVariable("HANDSEED", 5, FormatHandle(next_handle_));
   if (!added_layers_.empty()) {
     Record& head = file_.records[layer_head_rec_];
@@ -550,25 +587,53 @@ std::string Drawing::ToText() {
     }
   }
 
-  std::string out;
-  out.reserve(file_.records.size() * 64 + added_entities_.size() * 256);
-  if (file_.bom) out += "\xEF\xBB\xBF";
+  w.Start();
   const auto& recs = file_.records;
   for (size_t i = 0; i < recs.size(); ++i) {
     if (i == layer_end_rec_ && layer_end_rec_ > layer_head_rec_)
       for (const auto& r : added_layers_)
-        for (const auto& t : r) AppendTag(out, t, file_.eol);
+        for (const auto& t : r) w.Write(t);
     if (i == entities_end_rec_)
-      for (const auto& e : added_entities_) WriteEntity(out, e);
-    for (const auto& t : recs[i]) AppendTag(out, t, file_.eol);
+      for (const auto& e : added_entities_) WriteEntity(w, e);
+    for (const auto& t : recs[i]) w.Write(t);
   }
-  out += file_.trailer;
-  if (file_.no_final_eol && file_.trailer.empty()) out.resize(out.size() - file_.eol.size());
-  return out;
+  w.Finish(file_.trailer, file_.no_final_eol);
+}
+
+std::string Drawing::ToText() {
+  TagWriter w(file_);
+  w.text().reserve(file_.records.size() * 64 + added_entities_.size() * 160);
+  WriteTo(w);
+  return std::move(w.text());
 }
 
 void Drawing::SaveTo(const std::filesystem::path& file) {
-  fs::SaveFile(file, ToText(), DrawingSave());
+  auto failed = [&](int err) {
+    return PlatformError("Cannot save the drawing '" + file.string() + "': " + std::strerror(err),
+                         detail::FileError(err).number());
+  };
+  fs::SaveFileWith(
+      file,
+      [&](const std::filesystem::path& temporary) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) throw failed(errno);
+        try {
+          TagWriter w(file_, [&](std::string_view piece) {
+            while (!piece.empty()) {
+              const ssize_t n = ::write(fd, piece.data(), piece.size());
+              if (n < 0 && errno == EINTR) continue;
+              if (n <= 0) throw failed(n < 0 ? errno : ENOSPC);
+              piece.remove_prefix(static_cast<size_t>(n));
+            }
+          });
+          WriteTo(w);
+        } catch (...) {
+          ::close(fd);
+          throw;
+        }
+        if (::close(fd) != 0) throw failed(errno);
+      },
+      DrawingSave());
 }
 
 fs::SaveOptions DrawingSave() {

@@ -1,8 +1,9 @@
 #pragma once
-// A DXF drawing as the CAD application keeps it: the file's records as read, plus a model of
-// what was added since (layers, points, 3-D polylines, texts, polyface meshes) and changed
-// header variables and layer colours. Writing splices the additions into the original records;
-// every record that was not touched is written back byte for byte.
+// A DXF drawing as the CAD application keeps it: the file's records as read (ASCII or binary),
+// plus a model of what was added since (layers, points, 3-D polylines, texts, polyface meshes)
+// and changed header variables and layer colours. Writing splices the additions into the
+// original records in the file's own form; every record that was not touched is written back
+// byte for byte.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -13,26 +14,33 @@
 
 #include "dvp/safe_save.h"
 #include "dxf/dxf_codepage.h"
+#include "dxf/dxf_tag_writer.h"
 #include "dxf/dxf_tags.h"
 
 namespace dvp::dxf {
 
 class Drawing {
  public:
-  // Both throw PlatformError for text that is no ASCII DXF drawing, or one whose sections or
-  // tables do not close or that has no EOF (dxf_structure.h); Load's message names the file.
+  // Both throw PlatformError for bytes that are no DXF drawing (ASCII or binary), or one whose
+  // sections or tables do not close or that has no EOF (dxf_structure.h, which also says what is
+  // mended instead); Load's message names the file. An empty file is an empty drawing.
   static Drawing FromText(std::string_view text);
   static Drawing Load(const std::filesystem::path& file);
   static Drawing New();                                          // empty AC1018 drawing
 
-  // The file text with every addition spliced in ($HANDSEED and table counts brought up to date).
+  // The file's bytes with every addition spliced in ($HANDSEED and table counts brought up to
+  // date), in the file's form: text for an ASCII drawing, bytes for a binary one.
   std::string ToText();
-  // Saves ToText() as `file` with dvp::fs::SaveFile: never half written, mode and owner kept,
-  // through a symbolic link; a read-only file, a folder, a missing folder or a file with other
-  // hard links is refused with a PlatformError naming the path.
+  // Writes what ToText() gives to `file` through dvp::fs::SaveFileWith, a piece at a time: never
+  // half written, mode and owner kept, through a symbolic link; a read-only file, a folder, a
+  // missing folder or a file with other hard links is refused with a PlatformError naming the
+  // path, as is a write that fails (a full disk).
   void SaveTo(const std::filesystem::path& file);
 
   std::string Version() const;   // $ACADVER
+  bool Binary() const { return file_.form != Form::Ascii; }
+  // What reading the file's structure mended (written back mended), one sentence each.
+  const std::vector<std::string>& Mended() const { return file_.mended; }
 
   // Header variables by name without "$", without regard to case: the raw value of the
   // variable's first value tag; nullopt when the header does not have it.
@@ -80,10 +88,10 @@ class Drawing {
   const Record& LayerRecord(size_t i) const;
   std::uint64_t TakeHandles(std::uint64_t n);
   NewEntity& NewOnActiveLayer(NewEntity::Kind kind, std::uint64_t handles);
-  void WriteEntity(std::string& out, const NewEntity& e) const;
-  void WriteEntityHead(std::string& out, const char* type, std::uint64_t handle,
-                       const std::string& owner, const std::string& layer,
-                       const char* subclass) const;
+  void WriteTo(TagWriter& w);
+  void WriteEntity(TagWriter& w, const NewEntity& e) const;
+  void WriteEntityHead(TagWriter& w, const char* type, std::uint64_t handle, std::string_view owner,
+                       const std::string& layer, const char* subclass) const;
   bool AtLeast(const char* version) const { return version_ >= version; }
 
   TagFile file_;

@@ -3,22 +3,46 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 #include "dvp/error.h"
+#include "dxf/dxf_tag_writer.h"
 
 namespace dvp::dxf {
 
-namespace {
+// What the tags of a file view: the file's bytes, and the texts of binary numbers and chunks
+// written into blocks that never move.
+struct TagStorage {
+  std::string bytes;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t used = 0, capacity = 0;
 
-std::string StandardCode(int code) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%3d", code);
-  return buf;
+  std::string_view Keep(std::string_view text) {
+    if (capacity - used < text.size()) {
+      constexpr std::size_t kBlock = 256 * 1024;   // well above the longest text (510 hex digits)
+      blocks.push_back(std::make_unique<char[]>(kBlock));
+      used = 0;
+      capacity = kBlock;
+    }
+    char* at = blocks.back().get() + used;
+    std::memcpy(at, text.data(), text.size());
+    used += text.size();
+    return {at, text.size()};
+  }
+};
+
+void TagValue::Assign(std::string_view text) {
+  if (text.size() > UINT32_MAX) throw std::length_error("a DXF value longer than 4 GB");
+  Free();
+  Forget();
+  if (text.empty()) return;
+  char* copy = new char[text.size()];
+  std::memcpy(copy, text.data(), text.size());
+  data_ = copy;
+  size_ = static_cast<std::uint32_t>(text.size());
+  owned_ = true;
 }
-
-std::string BadFile(const std::string& what) { return "Invalid DXF file: " + what; }
-
-}  // namespace
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -74,7 +98,9 @@ std::string FormatDouble(double v) {
 }
 
 void AppendTag(std::string& out, int code, std::string_view value, const std::string& eol) {
-  out += StandardCode(code);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%3d", code);
+  out += buf;
   out += eol;
   out += value;
   out += eol;
@@ -91,67 +117,53 @@ void AppendTag(std::string& out, const Tag& tag, const std::string& eol) {
   }
 }
 
-TagFile ParseTags(std::string_view text) {
+TagFile ReadTags(std::string bytes) {
+  auto storage = std::make_shared<TagStorage>();
+  storage->bytes = std::move(bytes);
   TagFile file;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    file.bom = true;
-    text.remove_prefix(3);
-  }
-  if (text.substr(0, 18) == "AutoCAD Binary DXF")
-    throw PlatformError(BadFile("binary DXF is not supported"), errnum::kInvalidCall);
+  TagReader reader(storage->bytes);
+  file.form = reader.form();
+  file.bom = reader.bom();
 
-  size_t pos = 0, line_no = 0;
-  bool eol_known = false;
-  // Next line without its line end; false at the end of the text.
-  auto next_line = [&](std::string_view& line) {
-    if (pos >= text.size()) return false;
-    size_t nl = text.find('\n', pos);
-    size_t end = nl == std::string_view::npos ? text.size() : nl;
-    line = text.substr(pos, end - pos);
-    if (!eol_known && nl != std::string_view::npos) {
-      file.eol = (!line.empty() && line.back() == '\r') ? "\r\n" : "\n";
-      eol_known = true;
-    }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    ++line_no;
-    return true;
+  // A record's tags collect here and move into a vector of their exact number.
+  Record tags;
+  tags.reserve(64);
+  auto close_record = [&] {
+    if (tags.empty()) return;
+    Record& rec = file.records.emplace_back();
+    rec.reserve(tags.size());
+    for (Tag& t : tags) rec.push_back(std::move(t));
+    tags.clear();
   };
-
-  std::string_view code_line, value_line;
-  while (next_line(code_line)) {
-    if (Trim(code_line).empty() && pos >= text.size()) break;   // blank last line
-    long long code = 0;
-    if (!ParseInt(code_line, code) || code < 0 || code > 9999)
-      throw PlatformError(BadFile("no group code at line " + std::to_string(line_no)),
-                          errnum::kInvalidCall);
-    if (!next_line(value_line))
-      throw PlatformError(BadFile("missing value at line " + std::to_string(line_no + 1)),
-                          errnum::kInvalidCall);
-    Tag tag;
-    tag.code = static_cast<int>(code);
-    tag.value = std::string(value_line);
-    if (std::string(code_line) != StandardCode(tag.code)) tag.raw_code = std::string(code_line);
-    if (tag.code == 0 || file.records.empty()) file.records.emplace_back();
-    bool eof = tag.code == 0 && Trim(tag.value) == "EOF";
-    file.records.back().push_back(std::move(tag));
-    if (eof) {
-      file.trailer = std::string(text.substr(pos));
-      file.no_final_eol = text.back() != '\n';
+  ReadTag t;
+  while (reader.Next(t)) {
+    if (t.code == 0) close_record();
+    Tag& tag = tags.emplace_back();
+    tag.code = t.code;
+    tag.value = TagValue::View(t.scratch ? storage->Keep(t.value) : t.value);
+    if (!t.raw_code.empty()) tag.raw_code = TagValue::View(t.raw_code);
+    if (t.code == 0 && Trim(t.value) == "EOF") {
+      const std::string_view rest = reader.rest();
+      file.trailer = std::string(rest);
+      file.no_final_eol = file.form == Form::Ascii && !storage->bytes.empty() && storage->bytes.back() != '\n';
       break;
     }
   }
+  close_record();
+  file.eol = reader.eol();
+  file.storage = std::move(storage);
   return file;
 }
 
+TagFile ParseTags(std::string_view text) { return ReadTags(std::string(text)); }
+
 std::string SerializeTags(const TagFile& file) {
-  std::string out;
-  if (file.bom) out += "\xEF\xBB\xBF";
+  TagWriter w(file);
+  w.Start();
   for (const auto& rec : file.records)
-    for (const auto& t : rec) AppendTag(out, t, file.eol);
-  out += file.trailer;
-  if (file.no_final_eol && file.trailer.empty()) out.resize(out.size() - file.eol.size());
-  return out;
+    for (const auto& t : rec) w.Write(t);
+  w.Finish(file.trailer, file.no_final_eol);
+  return std::move(w.text());
 }
 
 }  // namespace dvp::dxf

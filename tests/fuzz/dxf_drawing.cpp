@@ -1,8 +1,9 @@
-// The DXF reader, and the read-add-write round trip of an export: open a drawing, add two new
-// layers, a point, a text, a 3-D polyline and a polyface mesh, write it and read it back. A
-// drawing may be refused (PlatformError); one that is accepted must never be broken by the
-// additions: a well-formed drawing stays well-formed and keeps every layer, and new handles never
-// wrap or take a handle the drawing already uses.
+// The DXF reader (ASCII and binary), and the read-add-write round trip of an export: open a
+// drawing, add two new layers, a point, a text, a 3-D polyline and a polyface mesh, write it and
+// read it back. A drawing may be refused (PlatformError); one that is accepted must never be
+// broken by the additions: what is written reads back in the same form, with nothing left to
+// mend, keeps every layer (a well-formed drawing stays well-formed), and new handles never wrap
+// or take a handle the drawing already uses. The tags of a binary file write back as its bytes.
 #include <optional>
 #include <set>
 #include <string>
@@ -91,6 +92,12 @@ void AddAsTheExportDoes(Drawing& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = dvfuzz::AsText(data, size);
+  try {
+    const TagFile tags = dvp::dxf::ParseTags(text);
+    if (tags.form != dvp::dxf::Form::Ascii && dvp::dxf::SerializeTags(tags) != text)
+      dvfuzz::Fail("the tags of a binary file do not write back as its bytes");
+  } catch (const dvp::PlatformError&) {
+  }
   std::optional<Drawing> drawing;
   try {
     drawing.emplace(Drawing::FromText(text));
@@ -122,10 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint64_t h : Handles(original))
     if (h >= firstNew && h < endNew) dvfuzz::Fail("new handle " + dvp::dxf::FormatHandle(h) + " is already used");
 
-  if (!WellFormed(original)) return 0;
-  Drawing again = Drawing::FromText(written);   // our own output: must be readable
-  if (!WellFormed(dvp::dxf::ParseTags(written))) dvfuzz::Fail("the additions broke the drawing's structure");
-  const std::vector<std::string> after = Layers(again);
+  std::optional<Drawing> again;
+  try {
+    again.emplace(Drawing::FromText(written));   // our own output: must be readable
+  } catch (const dvp::PlatformError& e) {
+    dvfuzz::Fail("the written drawing is refused: " + e.description());
+  }
+  if (!again->Mended().empty()) dvfuzz::Fail("the written drawing needs mending: " + again->Mended()[0]);
+  if (again->Binary() != d.Binary()) dvfuzz::Fail("the drawing changed its form");
+  if (WellFormed(original) && !WellFormed(dvp::dxf::ParseTags(written)))
+    dvfuzz::Fail("the additions broke the drawing's structure");
+  const std::vector<std::string> after = Layers(*again);
   if (after.size() != before.size() + 2) dvfuzz::Fail("layers before and after differ in number");
   for (std::size_t i = 0; i < before.size(); ++i)
     if (after[i] != before[i]) dvfuzz::Fail("layer " + before[i] + " came back as " + after[i]);

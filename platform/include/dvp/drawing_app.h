@@ -41,6 +41,7 @@
 #include <any>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dvp/cad.h"
 
@@ -95,6 +96,11 @@ void CheckDrawingSavable(const std::string& path);
 // The DXF text of a drawing of this application as a save would write it now, saved or not (what
 // a viewer shows of it right after an export); empty for a document of another application.
 std::string DrawingText(const std::shared_ptr<Document>& document);
+
+// What reading the drawing's structure mended, which its next save writes back mended ("an ENDSEC
+// at line 9 that closed no section was left out"); empty for a sound drawing or a document of
+// another application.
+std::vector<std::string> DrawingMended(const std::shared_ptr<Document>& document);
 
 // "Create a new application": a hidden DrawingApplication with one new, empty drawing.
 std::shared_ptr<DrawingApplication> CreateDrawingApplication();

@@ -17,7 +17,8 @@ struct DrawingContents {
   long meshVertices = 0, meshFaces = 0;   // over all polyface meshes
 };
 
-// Throws dvp::PlatformError when the file cannot be read or is no ASCII DXF file.
+// Throws dvp::PlatformError when the file cannot be read or is no DXF file (ASCII or binary).
+// The tags are read one at a time and not kept: the listing needs little more than the file.
 DrawingContents ReadDrawingContents(const std::filesystem::path& file);
 DrawingContents DrawingContentsOf(std::string_view dxf_text);
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,28 +64,6 @@ std::string Description(const std::function<void()>& call) {
   return "(accepted)";
 }
 
-// Handles of every object (group codes 5 and 105 outside the header) and the $HANDSEED.
-struct Handles {
-  std::vector<std::uint64_t> used;
-  std::uint64_t seed = 0;
-};
-
-Handles HandlesOf(const std::string& text) {
-  Handles h;
-  const auto file = dvp::dxf::ParseTags(text);
-  for (const auto& rec : file.records) {
-    const bool header = rec.size() > 1 && rec[1].code == 2 && dvp::dxf::Trim(rec[1].value) == "HEADER";
-    for (size_t i = 0; i < rec.size(); ++i) {
-      std::uint64_t v = 0;
-      if (header && rec[i].code == 9 && dvp::dxf::Trim(rec[i].value) == "$HANDSEED" && i + 1 < rec.size())
-        dvp::dxf::ParseHandle(rec[i + 1].value, h.seed);
-      else if (!header && (rec[i].code == 5 || rec[i].code == 105) && dvp::dxf::ParseHandle(rec[i].value, v))
-        h.used.push_back(v);
-    }
-  }
-  return h;
-}
-
 }  // namespace
 
 TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
@@ -103,10 +82,12 @@ TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
        "the file ends inside the ENTITIES section"},
       {"cut inside TABLES", CutAfter(complete, "AcDbLayerTableRecord", 0), "the file ends inside the TABLES section"},
       {"cut inside OBJECTS", CutAfter(complete, "OBJECTS\r\n", 1), "the file ends inside the OBJECTS section"},
-      {"no EOF", no_eof, "the file has no EOF: it was cut off"},
+      {"no EOF", no_eof, "the file has no EOF: it is truncated"},
       {"second HEADER inside the first", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n",
        "the HEADER section (line 1) does not end: no ENDSEC before the next SECTION at line 5"},
-      {"stray ENDTAB", "0\nSECTION\n2\nTABLES\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n", "ENDTAB without a TABLE at line 5"},
+      {"entries of two kinds without their TABLE",
+       "0\nSECTION\n2\nTABLES\n0\nLAYER\n2\nA\n0\nLTYPE\n2\nB\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+       "ENDTAB without a TABLE at line 13, after records of several kinds (LAYER, LTYPE)"},
   };
   const fs::path dir = dxftest::ScratchDir("refused");
   for (const auto& c : cases) {
@@ -128,7 +109,7 @@ TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
 
 TEST(DrawingFaults, HandlesNearTheTopOfTheRangeNeverRepeat) {
   const std::string original = dxftest::ReadFile(Damaged("handseed-near-max.dxf"));
-  const Handles before = HandlesOf(original);
+  const dxftest::Handles before = dxftest::HandlesOf(original);
   ASSERT_EQ(before.seed, 0xFFFFFFFFFFFFFFFEull);
   Drawing d = Drawing::FromText(original);
   d.SetActiveLayer(d.AddLayer("Dorvane1"));
@@ -139,7 +120,7 @@ TEST(DrawingFaults, HandlesNearTheTopOfTheRangeNeverRepeat) {
   made.push_back(d.AddPolyfaceMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 2, 3, 0}));
   const std::string out = d.ToText();
 
-  const Handles after = HandlesOf(out);
+  const dxftest::Handles after = dxftest::HandlesOf(out);
   const std::set<std::uint64_t> unique(after.used.begin(), after.used.end());
   EXPECT_EQ(unique.size(), after.used.size()) << "a handle was given twice";
   // a layer, 4 points, a polyline of 3 vertices with its SEQEND, a text, a mesh of 3 vertices
@@ -246,4 +227,31 @@ TEST(DrawingFaults, ContentsAreListedInUtf8WhateverTheCodePage) {
   dvp::dxf::TextCodec utf8("AC1021", "ANSI_1252");
   EXPECT_EQ(utf8.Decode("B\xF6schung \xC3\xA9"), "B\xEF\xBF\xBDschung \xC3\xA9");
   EXPECT_EQ(utf8.Decode("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");   // an encoded surrogate
+}
+
+// A save whose writes fail part way (here the file size limit; a full disk fails the same way)
+// reports the system's reason and leaves the drawing as it was, with no temporary file beside it.
+TEST(DrawingFaults, AWriteThatFailsMidwayLeavesTheDrawingAsItWas) {
+  const fs::path dir = dxftest::ScratchDir("write-fails");
+  const fs::path file = dir / "site.dxf";
+  dxftest::WriteFile(file, CompleteDrawing());
+  const std::string before = dxftest::ReadFile(file);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{256 * 1024, 256 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    DrawingApplication app;
+    auto doc = app.OpenDrawing(file.string());
+    for (int i = 0; i < 20000; ++i) doc->GetModelSpace()->AddPoint({1.0 * i, 2, 3});
+    const std::string why = Description([&] { doc->Save(); });
+    const bool said = why == "Cannot save the drawing '" + file.string() + "': File too large";
+    ::_exit(said ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the refusal names the drawing and the reason";
+  EXPECT_EQ(dxftest::ReadFile(file), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }

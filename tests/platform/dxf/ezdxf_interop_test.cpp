@@ -30,41 +30,15 @@ class EzdxfInterop : public testing::Test {
     EXPECT_EQ(status, 0) << out;
     return out;
   }
-  static std::string Quoted(const fs::path& p) {
-    std::string q(1, '\'');
-    q.append(p.string()).push_back('\'');
-    return q;
-  }
+  static std::string Quoted(const fs::path& p) { return dxftest::Quoted(p); }
   fs::path dir_;
 };
-
-// What the export draws, on a new numbered layer with a true colour.
-void DrawExport(dvp::cad::DrawingApplication& app) {
-  auto doc = app.ActiveDocument();
-  doc->SetVariable("PDMODE", 35);
-  doc->SetVariable("PDSIZE", 0.25);
-  auto layer = doc->GetLayers()->Add("Dorvane1");
-  doc->SetActiveLayer(layer);
-  auto color = app.GetInterfaceObject("AutoCAD.AcCmColor.16");
-  color->SetRGB(255, 128, 0);
-  layer->SetTrueColor(*color);
-  auto ms = doc->GetModelSpace();
-  ms->AddPoint({1.5, 2.25, 0.1});
-  ms->AddPoint({-3, 4e6, 1.0 / 3.0});
-  ms->Add3DPoly({1.5, 2.25, 0.1, -3, 4e6, 1.0 / 3.0, 7, 8, 9});
-  auto text_layer = doc->GetLayers()->Add("DvText1");
-  doc->SetActiveLayer(text_layer);
-  ms->AddText("P1  1.50  2.25", {1.75, 2.5, 0.1}, 0.25);
-  ms->AddText("Stra\xC3\x9F" "e \xCE\xA9", {1.75, 2.0, 0.1}, 0.25);   // Omega is outside ANSI_1252
-  ms->AddPolyfaceMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 3, 1, 2, 4, 4, 2, 3, 4, 4, 1, 3, 4, 4})
-      ->Update();
-}
 
 }  // namespace
 
 TEST_F(EzdxfInterop, NewDrawingLoadsAuditsCleanAndHoldsWhatWasWritten) {
   auto app = dvp::cad::CreateDrawingApplication();
-  DrawExport(*app);
+  dxftest::DrawExport(*app);
   app->ActiveDocument()->SaveAs((dir_ / "new.dxf").string());
 
   std::string out = Probe("inspect " + Quoted(dir_ / "new.dxf"));
@@ -104,7 +78,7 @@ TEST_F(EzdxfInterop, EzdxfDrawingKeepsEveryObjectAndGainsTheAdditions) {
   EXPECT_EQ(layers->Count(), count);
   EXPECT_EQ(doc->ActiveLayer()->Name(), "Walls");
   const std::string seed_before = dvp::ToText(doc->GetVariable("HANDSEED"));
-  DrawExport(app);
+  dxftest::DrawExport(app);
   EXPECT_FALSE(doc->Saved());
   doc->SaveAs(after.string());
   EXPECT_TRUE(doc->Saved());

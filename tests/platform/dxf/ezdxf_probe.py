@@ -8,6 +8,11 @@ usage:
   ezdxf_probe.py compare BEFORE AFTER  every object of BEFORE is in AFTER with the same tags
                                        (the LAYER table head aside); lists what AFTER adds
   ezdxf_probe.py linediff BEFORE AFTER lines of BEFORE that AFTER does not keep as they were
+  ezdxf_probe.py twins DIR VERSION     writes DIR/VERSION.dxf and its binary twin
+                                       DIR/VERSION-bin.dxf (R12 or R2000): blocks, attributes,
+                                       polylines, xdata of every kind, and from R2000 on MTEXT,
+                                       a hatch and an XRECORD holding every kind of value
+  ezdxf_probe.py strict FILE           "strict ok" when ezdxf reads FILE without its recover mode
 """
 import difflib
 import sys
@@ -95,6 +100,45 @@ def make(path):
     doc.saveas(path)
 
 
+def twins(folder, version):
+    ezdxf.options.write_fixed_meta_data_for_testing = True   # no time stamps: twins agree
+    doc = ezdxf.new(version)
+    doc.layers.add("Böschung", color=3)
+    doc.layers.add("Walls", color=5)
+    doc.appids.add("DORVANE_TEST")
+    blk = doc.blocks.new("MARKER")
+    blk.add_circle((0, 0), 0.5, dxfattribs={"layer": "Walls"})
+    blk.add_attdef("ID", (0.6, 0), dxfattribs={"height": 0.25})
+    msp = doc.modelspace()
+    for i in range(3):
+        ins = msp.add_blockref("MARKER", (i * 10, 5), dxfattribs={"layer": "Böschung"})
+        ins.add_attrib("ID", f"P{i}", (i * 10 + 0.6, 5))
+    line = msp.add_line((0, 0, 0), (1.0 / 3.0, 2.0 / 3.0, 1e-9), dxfattribs={"layer": "Walls"})
+    line.set_xdata("DORVANE_TEST", [(1000, "kept"), (1002, "{"), (1003, "0"), (1004, b"\x00\x01\xfe\xff"),
+                                    (1005, "1F"), (1010, (1.5, -2.25, 1e300)), (1040, 3.14159), (1041, 2.0),
+                                    (1042, 0.5), (1070, -7), (1071, 70000), (1002, "}")])
+    msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)], dxfattribs={"layer": "Walls"})
+    msp.add_text("Höhe 12.5", dxfattribs={"layer": "Böschung", "height": 0.5, "rotation": 30})
+    msp.add_point((1e-300, -0.0, 123456789.123456789))
+    if version != "R12":
+        msp.add_mtext("Höhenlinie\\Pzweite Zeile", dxfattribs={"layer": "Böschung", "char_height": 0.5})
+        hatch = msp.add_hatch(color=2, dxfattribs={"layer": "Böschung"})
+        hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+        msp.add_lwpolyline([(0, 0), (3, 4), (6, 0)], dxfattribs={"layer": "Böschung"})
+        x = doc.objects.add_xrecord(doc.rootdict.dxf.handle)
+        x.reset([(1, "text"), (70, -5), (90, -123456), (160, 2 ** 40 + 1), (280, 3), (290, 1),
+                 (310, b"\xde\xad\xbe\xef"), (370, -3), (420, 16711680), (440, 33), (1071, 99), (170, 9),
+                 (270, 8), (380, 4), (400, 2), (450, 7), (460, 1.25), (1004, b"\x00")])
+    doc.header["$CLAYER"] = "Walls"
+    doc.saveas(f"{folder}/{version}.dxf")
+    doc.saveas(f"{folder}/{version}-bin.dxf", fmt="bin")
+
+
+def strict(path):
+    ezdxf.readfile(path)
+    print("strict ok")
+
+
 def tags_of(doc, seed):
     """Exported tags of every object read from the file (ezdxf gives objects that it creates
     while loading, such as the SEQEND of an INSERT, handles from $HANDSEED on)."""
@@ -160,5 +204,9 @@ if __name__ == "__main__":
         compare(sys.argv[2], sys.argv[3])
     elif cmd == "linediff":
         linediff(sys.argv[2], sys.argv[3])
+    elif cmd == "twins":
+        twins(sys.argv[2], sys.argv[3])
+    elif cmd == "strict":
+        strict(sys.argv[2])
     else:
         sys.exit("unknown command " + cmd)

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "dxf/dxf_tags.h"
+
 namespace dxftest {
 
 namespace fs = std::filesystem;
@@ -65,6 +67,49 @@ bool HaveEzdxf() {
 bool Sanitized() {
   const char* s = std::getenv("DV_SANITIZED");
   return s && std::string(s) == "1";
+}
+
+std::string Quoted(const fs::path& p) {
+  std::string q(1, '\'');
+  q.append(p.string()).push_back('\'');
+  return q;
+}
+
+void DrawExport(dvp::cad::DrawingApplication& app) {
+  auto doc = app.ActiveDocument();
+  doc->SetVariable("PDMODE", 35);
+  doc->SetVariable("PDSIZE", 0.25);
+  auto layer = doc->GetLayers()->Add("Dorvane1");
+  doc->SetActiveLayer(layer);
+  auto color = app.GetInterfaceObject("AutoCAD.AcCmColor.16");
+  color->SetRGB(255, 128, 0);
+  layer->SetTrueColor(*color);
+  auto ms = doc->GetModelSpace();
+  ms->AddPoint({1.5, 2.25, 0.1});
+  ms->AddPoint({-3, 4e6, 1.0 / 3.0});
+  ms->Add3DPoly({1.5, 2.25, 0.1, -3, 4e6, 1.0 / 3.0, 7, 8, 9});
+  auto text_layer = doc->GetLayers()->Add("DvText1");
+  doc->SetActiveLayer(text_layer);
+  ms->AddText("P1  1.50  2.25", {1.75, 2.5, 0.1}, 0.25);
+  ms->AddText("Stra\xC3\x9F" "e \xCE\xA9", {1.75, 2.0, 0.1}, 0.25);   // Omega is outside ANSI_1252
+  ms->AddPolyfaceMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 3, 1, 2, 4, 4, 2, 3, 4, 4, 1, 3, 4, 4})
+      ->Update();
+}
+
+Handles HandlesOf(const std::string& bytes) {
+  Handles h;
+  const auto file = dvp::dxf::ParseTags(bytes);
+  for (const auto& rec : file.records) {
+    const bool header = rec.size() > 1 && rec[1].code == 2 && dvp::dxf::Trim(rec[1].value) == "HEADER";
+    for (size_t i = 0; i < rec.size(); ++i) {
+      std::uint64_t v = 0;
+      if (header && rec[i].code == 9 && dvp::dxf::Trim(rec[i].value) == "$HANDSEED" && i + 1 < rec.size())
+        dvp::dxf::ParseHandle(rec[i + 1].value, h.seed);
+      else if (!header && (rec[i].code == 5 || rec[i].code == 105) && dvp::dxf::ParseHandle(rec[i].value, v))
+        h.used.push_back(v);
+    }
+  }
+  return h;
 }
 
 }  // namespace dxftest

@@ -1,8 +1,12 @@
 #pragma once
 // Helpers of the DXF suites: scratch folders, file contents, and the ezdxf probe script run by
 // the system's Python.
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "dvp/drawing_app.h"
 
 namespace dxftest {
 
@@ -18,5 +22,20 @@ bool HaveEzdxf();
 std::string Probe(const std::string& args, int& status);
 
 bool Sanitized();   // DV_SANITIZED=1
+
+// A path in single quotes, for the probe's command line.
+std::string Quoted(const std::filesystem::path& p);
+
+// What the export draws into the active drawing, on new numbered layers with a true colour:
+// two points, a 3-D polyline, two texts (one with a character outside ANSI_1252) and a mesh.
+void DrawExport(dvp::cad::DrawingApplication& app);
+
+// Handles of every object (group codes 5 and 105 outside the header) and the $HANDSEED, of a
+// drawing in either form.
+struct Handles {
+  std::vector<std::uint64_t> used;
+  std::uint64_t seed = 0;
+};
+Handles HandlesOf(const std::string& bytes);
 
 }  // namespace dxftest
