@@ -47,28 +47,31 @@ ContourSet TraceContours(const Surface& surface, const ContourOptions& options) 
   result.level_count = levels.size();
   if (levels.empty()) return result;
 
-  // The triangles each level touches, level by level (counting sort).
-  std::vector<double> value(levels.size());
-  for (std::size_t l = 0; l < levels.size(); ++l) value[l] = levels[l].value;
-  std::vector<std::size_t> begin(levels.size() + 1, 0);
-  auto span_of = [&](int t) {
-    const auto lo = std::lower_bound(value.begin(), value.end(), range[t].first) - value.begin();
-    const auto hi = std::upper_bound(value.begin(), value.end(), range[t].second) - value.begin();
-    return std::pair<std::size_t, std::size_t>(lo, hi);
+  // The triangles each level touches, level by level (counting sort). A triangle's first level
+  // is guessed from the interval and corrected against the level values themselves.
+  const auto count = static_cast<std::ptrdiff_t>(levels.size());
+  const double base = levels.front().value, interval = options.interval;
+  auto first_at_least = [&](double z) {  // index of the first level >= z
+    std::ptrdiff_t l = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(std::ceil((z - base) / interval)), 0, count);
+    while (l > 0 && levels[l - 1].value >= z) --l;
+    while (l < count && levels[l].value < z) ++l;
+    return l;
   };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> span(mesh.size(), {0, 0});  // levels [first, last)
+  std::vector<std::size_t> begin(levels.size() + 1, 0);
   for (int t = 0; t < mesh.size(); ++t) {
     if (!mesh.kept[t]) continue;
-    const auto [lo, hi] = span_of(t);
-    for (std::size_t l = lo; l < hi; ++l) ++begin[l + 1];
+    const std::ptrdiff_t lo = first_at_least(range[t].first);
+    std::ptrdiff_t hi = lo;
+    while (hi < count && levels[hi].value <= range[t].second) ++hi;
+    span[t] = {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi)};
+    for (std::ptrdiff_t l = lo; l < hi; ++l) ++begin[l + 1];
   }
   for (std::size_t l = 0; l < levels.size(); ++l) begin[l + 1] += begin[l];
   std::vector<int> candidates(begin.back());
   std::vector<std::size_t> fill(begin.begin(), begin.end() - 1);
-  for (int t = 0; t < mesh.size(); ++t) {
-    if (!mesh.kept[t]) continue;
-    const auto [lo, hi] = span_of(t);
-    for (std::size_t l = lo; l < hi; ++l) candidates[fill[l]++] = t;
-  }
+  for (int t = 0; t < mesh.size(); ++t)
+    for (std::uint32_t l = span[t].first; l < span[t].second; ++l) candidates[fill[l]++] = t;
 
   detail::ContourTracer tracer(mesh);
   std::vector<detail::Piece> pieces;

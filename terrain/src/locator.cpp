@@ -28,14 +28,20 @@ void Locator::Build(const Mesh& mesh) {
   start_.clear();
   cols_ = rows_ = 0;
   if (mesh.size() == 0) return;
-  double x1 = mesh.vertices[mesh.corner[0][0]].x, y1 = mesh.vertices[mesh.corner[0][0]].y;
-  x0_ = x1;
-  y0_ = y1;
-  for (const auto& c : mesh.corner)
-    for (int v : c) {
-      x0_ = std::min(x0_, mesh.vertices[v].x), x1 = std::max(x1, mesh.vertices[v].x);
-      y0_ = std::min(y0_, mesh.vertices[v].y), y1 = std::max(y1, mesh.vertices[v].y);
-    }
+  // A triangle at each vertex, and the extent of the vertices that have one.
+  std::vector<int> at(mesh.vertices.size(), kNoTriangle);
+  for (int t = 0; t < mesh.size(); ++t)
+    for (int v : mesh.corner[t])
+      if (at[v] == kNoTriangle) at[v] = t;
+  double x1 = 0, y1 = 0;
+  bool any = false;
+  for (std::size_t v = 0; v < at.size(); ++v) {
+    if (at[v] == kNoTriangle) continue;
+    const Vertex& p = mesh.vertices[v];
+    x0_ = any ? std::min(x0_, p.x) : p.x, x1 = any ? std::max(x1, p.x) : p.x;
+    y0_ = any ? std::min(y0_, p.y) : p.y, y1 = any ? std::max(y1, p.y) : p.y;
+    any = true;
+  }
   // Square cells where the extent allows; a very long thin site gets one row or column.
   const double target = std::max(1.0, kCellsPerTriangle * mesh.size());
   const double w = x1 - x0_, h = y1 - y0_;
@@ -44,11 +50,11 @@ void Locator::Build(const Mesh& mesh) {
   cell_w_ = w / cols_;
   cell_h_ = h / rows_;
   start_.assign(static_cast<std::size_t>(cols_) * rows_, kNoTriangle);
-  for (int t = 0; t < mesh.size(); ++t)
-    for (int v : mesh.corner[t]) {
-      int& s = start_[Cell(mesh.vertices[v].x, mesh.vertices[v].y)];
-      if (s == kNoTriangle) s = t;
-    }
+  for (std::size_t v = 0; v < at.size(); ++v) {
+    if (at[v] == kNoTriangle) continue;
+    int& s = start_[Cell(mesh.vertices[v].x, mesh.vertices[v].y)];
+    if (s == kNoTriangle) s = at[v];
+  }
   // Cells without a vertex take the triangle of the nearest cell that has one (breadth first).
   std::deque<std::size_t> queue;
   for (std::size_t c = 0; c < start_.size(); ++c)

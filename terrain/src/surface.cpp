@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <stdexcept>
 #include <string>
 
@@ -19,37 +18,6 @@ const SurfaceData& Data(const Surface& surface) { return *surface.data_; }
 namespace {
 
 using detail::Mesh;
-
-// For each point the point whose position it takes: itself for the first point at a plan
-// position, that first point for a later one (reported), -1 for a point that is not usable.
-std::vector<int> FirstAtEachPosition(const std::vector<Vertex>& v, SurfaceReport& report) {
-  const int n = static_cast<int>(v.size());
-  std::vector<int> first(n, -1), order;
-  order.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    if (std::isfinite(v[i].x) && std::isfinite(v[i].y) && std::isfinite(v[i].z))
-      order.push_back(i);
-    else
-      report.unusable_points.push_back(i);
-  }
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    if (v[a].x != v[b].x) return v[a].x < v[b].x;
-    if (v[a].y != v[b].y) return v[a].y < v[b].y;
-    return a < b;
-  });
-  for (std::size_t k = 0; k < order.size();) {
-    std::size_t e = k + 1;
-    while (e < order.size() && v[order[e]].x == v[order[k]].x && v[order[e]].y == v[order[k]].y) ++e;
-    for (std::size_t j = k; j < e; ++j) {
-      first[order[j]] = order[k];
-      if (j > k) report.duplicates.push_back({order[j], order[k]});
-    }
-    k = e;
-  }
-  std::sort(report.duplicates.begin(), report.duplicates.end(),
-            [](const DuplicatePoint& a, const DuplicatePoint& b) { return a.point < b.point; });
-  return first;
-}
 
 // Drops every triangle with an edge longer than `max_edge`; returns how many.
 int DropLongTriangles(Mesh& mesh, double max_edge) {
@@ -92,36 +60,24 @@ Surface Surface::Build(PointArrays points, const SurfaceOptions& options) {
     data->problem = SurfaceProblem::kInvalidMaxEdge;
     return result();
   }
-  const std::vector<int> first = FirstAtEachPosition(mesh.vertices, report);
-  std::vector<int> insert;
-  for (std::size_t i = 0; i < n; ++i)
-    if (first[i] == static_cast<int>(i)) insert.push_back(static_cast<int>(i));
-  if (insert.size() < 3) {
+  std::vector<int> usable;
+  usable.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vertex& v = mesh.vertices[i];
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+      usable.push_back(static_cast<int>(i));
+    else
+      report.unusable_points.push_back(static_cast<int>(i));
+  }
+  const detail::TriangulationResult tr = detail::Triangulate(mesh, usable, options.breaklines, report);
+  if (tr.distinct_points < 3) {
     data->problem = SurfaceProblem::kTooFewPoints;
     return result();
   }
-
-  // Breaklines through the points actually used: a later point at the same position stands
-  // for the first, unusable points are skipped, and repeated positions in a row are one.
-  std::vector<detail::BreaklineRun> runs;
-  for (std::size_t b = 0; b < options.breaklines.size(); ++b) {
-    detail::BreaklineRun run{static_cast<int>(b), {}};
-    for (int p : options.breaklines[b].points) {
-      const int v = first[p];
-      if (v >= 0 && (run.points.empty() || run.points.back() != v)) run.points.push_back(v);
-    }
-    if (run.points.size() < 2)
-      report.short_breaklines.push_back(static_cast<int>(b));
-    else
-      runs.push_back(std::move(run));
-  }
-
-  detail::TriangulationResult tr = detail::Triangulate(mesh, insert, runs);
   if (tr.dimension < 2) {
     data->problem = SurfaceProblem::kAllOnOneLine;
     return result();
   }
-  report.crossings = std::move(tr.crossings);
 
   if (options.max_edge) {
     report.dropped_triangles = DropLongTriangles(mesh, *options.max_edge);
@@ -129,8 +85,8 @@ Surface Surface::Build(PointArrays points, const SurfaceOptions& options) {
     for (int t = 0; t < mesh.size(); ++t)
       if (mesh.kept[t])
         for (int v : mesh.corner[t]) on_surface[v] = 1;
-    for (int v : insert)
-      if (!on_surface[v]) report.dropped_points.push_back(v);
+    for (int v : usable)
+      if (tr.first[v] == v && !on_surface[v]) report.dropped_points.push_back(v);
   }
   for (int t = 0; t < mesh.size(); ++t)
     if (mesh.kept[t]) data->triangles.push_back(mesh.corner[t]);
