@@ -12,6 +12,7 @@
 
 #include "dvt/figures.h"
 #include "dvt/number_text.h"
+#include "mesh.h"
 #include "xml_text.h"
 
 namespace dvt {
@@ -161,10 +162,19 @@ void AddSurface(pugi::xml_node root, const Surface& surface, std::span<const Bre
     p.append_attribute("id") = static_cast<unsigned long long>(v + 1);
     p.text().set(NorthEastElevation(surface.vertices()[v]).c_str());
   }
+  // Faces in the surface's order; "b" marks the sides along breaklines (side 1 from the first
+  // point to the second, side 2 from the second to the third, side 3 back to the first).
+  const detail::Mesh& mesh = detail::Data(surface).mesh;
   pugi::xml_node faces = def.append_child("Faces");
-  for (const Triangle& t : surface.triangles()) {
-    const std::string ids = std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " + std::to_string(t[2] + 1);
-    faces.append_child("F").text().set(ids.c_str());
+  for (int t = 0; t < mesh.size(); ++t) {
+    if (!mesh.kept[t]) continue;
+    const auto& c = mesh.corner[t];
+    const std::string ids = std::to_string(c[0] + 1) + " " + std::to_string(c[1] + 1) + " " + std::to_string(c[2] + 1);
+    pugi::xml_node f = faces.append_child("F");
+    const int along = mesh.breakline_sides[t];
+    const int sides = (along & 4 ? 1 : 0) | (along & 1 ? 2 : 0) | (along & 2 ? 4 : 0);
+    if (sides != 0) f.append_attribute("b") = sides;
+    f.text().set(ids.c_str());
   }
 }
 

@@ -6,7 +6,7 @@
 // the triangle across the edge opposite corner i (from corner i+1 to corner i+2), or
 // kNoTriangle on the convex hull. `kept` marks the triangles of the surface: all of them unless
 // a maximum edge dropped some; dropped triangles stay in the arrays so that a walk can still
-// cross them to find a position.
+// cross them to find a position. `breakline_sides` marks the edges the breaklines forced.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -23,6 +23,8 @@ struct Mesh {
   std::vector<std::array<int, 3>> corner;
   std::vector<std::array<int, 3>> neighbour;
   std::vector<std::uint8_t> kept;
+  // Bit i set: the edge opposite corner i lies along a breakline.
+  std::vector<std::uint8_t> breakline_sides;
 
   int size() const { return static_cast<int>(corner.size()); }
   // The triangle across edge i of t when it belongs to the surface, else kNoTriangle.

@@ -153,12 +153,15 @@ void ExtractTriangles(Tr& tr, Mesh& mesh) {
   mesh.corner.resize(count);
   mesh.neighbour.resize(count);
   mesh.kept.assign(count, 1);
+  mesh.breakline_sides.assign(count, 0);
   for (typename Tr::Face_handle f : tr.finite_face_handles()) {
     const int t = f->info();
     for (int i = 0; i < 3; ++i) {
       mesh.corner[t][i] = f->vertex(i)->info().vertex;
       const typename Tr::Face_handle n = f->neighbor(i);
       mesh.neighbour[t][i] = tr.is_infinite(n) ? kNoTriangle : n->info();
+      if constexpr (std::is_same_v<Tr, Constrained>)
+        if (f->is_constrained(i)) mesh.breakline_sides[t] |= static_cast<std::uint8_t>(1 << i);
     }
   }
 }

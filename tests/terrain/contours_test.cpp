@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <numbers>
 #include <sstream>
 
@@ -290,6 +292,79 @@ TEST(Contours, RandomTerrainsMatchMatplotlib) {
       ++compared;
     }
     EXPECT_EQ(compared, set.level_count);
+    test::ExpectCleanContours(set);
+  }
+}
+
+// The contour at a level as loose pieces, triangle by triangle: the part of each triangle at the
+// level when it is a segment, and each edge at the level beside a triangle that is not flat.
+// Its total length is what the traced lines must add up to, without loss and without overlap.
+double LooseLength(const Surface& s, double h) {
+  double total = 0;
+  std::set<std::pair<int, int>> edges;
+  std::map<std::pair<int, int>, int> nonflat_beside;
+  const auto& v = s.vertices();
+  for (const Triangle& t : s.triangles()) {
+    int sign[3];
+    for (int k = 0; k < 3; ++k) sign[k] = (v[t[k]].z > h) - (v[t[k]].z < h);
+    const int zeros = (sign[0] == 0) + (sign[1] == 0) + (sign[2] == 0);
+    for (int k = 0; k < 3; ++k) {
+      const std::pair<int, int> e = std::minmax(t[k], t[(k + 1) % 3]);
+      if (sign[k] == 0 && sign[(k + 1) % 3] == 0) {
+        edges.insert(e);
+        nonflat_beside[e] += zeros < 3;
+      }
+    }
+    // Points of the triangle at the level inside its edges or at its corners.
+    std::vector<PlanPoint> at;
+    for (int k = 0; k < 3; ++k) {
+      const Vertex &a = v[t[k]], &b = v[t[(k + 1) % 3]];
+      if (sign[k] == 0) at.push_back({a.x, a.y});
+      if (sign[k] * sign[(k + 1) % 3] < 0) {
+        const double f = (h - a.z) / (b.z - a.z);
+        at.push_back({a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)});
+      }
+    }
+    if (zeros < 2 && at.size() == 2) total += std::hypot(at[1].x - at[0].x, at[1].y - at[0].y);
+  }
+  for (const auto& e : edges)
+    if (nonflat_beside[e] > 0) total += std::hypot(v[e.first].x - v[e.second].x, v[e.first].y - v[e.second].y);
+  return total;
+}
+
+// Elevation of the surface at (x, y) from the triangle holding it, allowing for the rounding of
+// a point computed on an edge of the surface.
+double ElevationOnSurface(const Surface& s, PlanPoint q) {
+  const auto& v = s.vertices();
+  for (const Triangle& t : s.triangles()) {
+    const Vertex &a = v[t[0]], &b = v[t[1]], &c = v[t[2]];
+    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const double u = ((q.x - a.x) * (c.y - a.y) - (q.y - a.y) * (c.x - a.x)) / d;
+    const double w = ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) / d;
+    if (u >= -1e-9 && w >= -1e-9 && u + w <= 1 + 1e-9) return a.z + u * (b.z - a.z) + w * (c.z - a.z);
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(Contours, TerracedElevationsLoseNoSegmentAndDrawNoneTwice) {
+  // Elevations rounded to the interval: nearly every vertex lies on a level, with flat areas,
+  // edges along levels and saddles everywhere.
+  for (unsigned seed : {91u, 92u, 93u}) {
+    SCOPED_TRACE(seed);
+    Points p = test::RandomTerrain(1200, seed);
+    for (double& z : p.z) z = std::round(z * 2) / 2;
+    SurfaceOptions o;
+    if (seed == 93) o.max_edge = 40;
+    const Surface s = Surface::Build(p.arrays(), o);
+    ASSERT_EQ(s.problem(), SurfaceProblem::kNone);
+    const ContourSet set = TraceContours(s, {0.5, 4});
+    ASSERT_EQ(set.problem, ContourProblem::kNone);
+    std::map<double, double> traced;
+    for (const Contour& c : set.contours) {
+      traced[c.level] += test::Length(c);
+      for (const PlanPoint& q : c.points) EXPECT_NEAR(ElevationOnSurface(s, q), c.level, 1e-9);
+    }
+    for (double h = 80; h <= 120; h += 0.5) EXPECT_NEAR(traced[h], LooseLength(s, h), 1e-9 * (1 + traced[h])) << h;
     test::ExpectCleanContours(set);
   }
 }

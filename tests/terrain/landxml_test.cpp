@@ -1,8 +1,9 @@
 // The LandXML document: the schema's rules that can be checked without the schema file
 // (element order, required attributes, coordinate order, unique names and ids, references),
-// and read back to the same points and triangles.
+// and read back to the same points, triangles and breakline sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -107,9 +108,21 @@ TEST(LandXml, FollowsTheSchemasStructureAndReadsBackToTheSameSurface) {
     EXPECT_TRUE(pnts.emplace(id, Numbers(pt.text().get())).second) << "id " << id << " twice";
   }
   std::set<std::array<std::array<double, 3>, 3>> read_back, expected;
+  std::set<std::pair<int, int>> segments, marked;  // breakline segments, and sides marked "b"
+  for (const Breakline& b : v.breaklines)
+    for (std::size_t k = 0; k + 1 < b.points.size(); ++k)
+      segments.insert(std::minmax(b.points[k], b.points[k + 1]));
   for (pugi::xml_node f : def.child("Faces").children("F")) {
     const std::vector<double> ids = Numbers(f.text().get());
     ASSERT_EQ(ids.size(), 3u);
+    const int b = f.attribute("b").as_int();
+    for (int side = 0; side < 3; ++side)
+      if (b & (1 << side)) {
+        const int p = static_cast<int>(ids[side]) - 1, q = static_cast<int>(ids[(side + 1) % 3]) - 1;
+        const std::pair<int, int> key = std::minmax(p, q);
+        EXPECT_TRUE(segments.count(key)) << key.first << " " << key.second;
+        marked.insert(key);
+      }
     std::array<std::array<double, 3>, 3> tri;
     for (int k = 0; k < 3; ++k) {
       ASSERT_TRUE(pnts.count(static_cast<long>(ids[k])));
@@ -127,6 +140,7 @@ TEST(LandXml, FollowsTheSchemasStructureAndReadsBackToTheSameSurface) {
   }
   EXPECT_EQ(read_back, expected);
   EXPECT_EQ(read_back.size(), s.triangles().size());
+  EXPECT_EQ(marked, segments);
 
   // Breaklines as source data, named by their code and number, with their own points.
   std::vector<std::string> names;
