@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -30,6 +30,14 @@ std::vector<double> Numbers(const char* text) {
   std::vector<double> v;
   for (double d; in >> d;) v.push_back(d);
   return v;
+}
+
+// Whether `text` has the shape of `pattern`, where '9' stands for any digit.
+bool Shaped(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
+  return true;
 }
 
 struct Survey {
@@ -213,8 +221,8 @@ TEST(LandXml, DeclaresImperialUnitsAndAStampOfItsOwn) {
   EXPECT_STREQ(imperial.attribute("linearUnit").value(), "USSurveyFoot");
   for (const char* required : {"areaUnit", "linearUnit", "volumeUnit", "temperatureUnit", "pressureUnit"})
     EXPECT_TRUE(imperial.attribute(required)) << required;
-  EXPECT_TRUE(std::regex_match(root.attribute("date").value(), std::regex(R"(\d{4}-\d{2}-\d{2})")));
-  EXPECT_TRUE(std::regex_match(root.attribute("time").value(), std::regex(R"(\d{2}:\d{2}:\d{2})")));
+  EXPECT_TRUE(Shaped(root.attribute("date").value(), "9999-99-99")) << root.attribute("date").value();
+  EXPECT_TRUE(Shaped(root.attribute("time").value(), "99:99:99")) << root.attribute("time").value();
   EXPECT_STREQ(root.child("Surfaces").child("Surface").attribute("name").value(), "EG");
   EXPECT_FALSE(root.child("Surfaces").child("Surface").child("SourceData"));
   EXPECT_THROW(WriteLandXml(s, std::vector<std::string>{"one"}, {}, {}), std::invalid_argument);

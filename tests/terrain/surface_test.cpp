@@ -88,6 +88,13 @@ TEST(Surface, DegenerateLayoutsGiveAValidDelaunayTriangulation) {
       for (int j = 0; j < 15; ++j) fine.Add(482150.001 + i * 0.001, 5411320.002 + j * 0.001, 0);
     layouts.push_back({"millimetre grid", fine, 2 * 14 * 14});
   }
+  {
+    Points extreme;  // magnitudes from 1e-300 to 1e19 side by side
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1e19, 1.0}, {3.0, 1e19}, {1.0, 1.0}, {2.0, 5.0}, {1e-300, 7.0},
+                        {5.0, 2.0}, {-1e19, -1e19}, {4.0, 4.0}})
+      extreme.Add(x, y, 0);
+    layouts.push_back({"extreme magnitudes", extreme, -1});
+  }
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
     const Surface s = Surface::Build(l.points.arrays());
