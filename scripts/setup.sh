@@ -10,8 +10,9 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev
   libzip-dev zlib1g-dev libpugixml-dev libxlsxwriter-dev
+  libcgal-dev libgmp-dev libmpfr-dev
   qhull-bin tetgen
-  python3 python3-ezdxf python3-openpyxl python3-pil python3-scipy
+  python3 python3-ezdxf python3-openpyxl python3-pil python3-scipy python3-matplotlib
   clang libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common python3-uno
