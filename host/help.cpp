@@ -202,8 +202,8 @@ std::string CommandHelpText(const Command& c) {
   const CommandHelp& h = c.help;
   std::string s;
   for (std::size_t i = 0; i < h.synopsis.size(); ++i)
-    s += std::string(i == 0 ? "Usage: " : "   or: ") + "dorvane-rori " + c.name +
-         (h.synopsis[i].empty() ? "" : " " + h.synopsis[i]) + "\n";
+    s += Wrap(std::string(i == 0 ? "Usage: " : "   or: ") + "dorvane-rori " + c.name + " " + h.synopsis[i], 0,
+              std::string("Usage: dorvane-rori ").size() + c.name.size() + 1);
   if (h.synopsis.empty()) s += "Usage: dorvane-rori " + c.name + "\n";
   s += "\n";
   s += Wrap(Sentence(h.summary), 0, 0);
