@@ -32,7 +32,7 @@ add_executable(dv-make-icons ${DV_PACKAGING}/make_icons.cpp)
 target_link_libraries(dv-make-icons PRIVATE dvdesktop)
 add_custom_command(
   OUTPUT ${DV_PACKAGING_OUT}/icons/stamp
-  COMMAND dv-make-icons ${DV_PACKAGING_OUT}/icons
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:dv-make-icons> ${DV_PACKAGING_OUT}/icons
   COMMAND ${CMAKE_COMMAND} -E touch ${DV_PACKAGING_OUT}/icons/stamp
   DEPENDS dv-make-icons
   COMMENT "Drawing the desktop icons")
