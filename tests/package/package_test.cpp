@@ -110,13 +110,23 @@ TEST_F(Package, HoldsTheProgramItsFilesAndComputedDependencies) {
   }
 }
 
-TEST_F(Package, NothingInstalledNamesTheBuild) {
-  const auto r = RunCommand("grep -r -l -a -F -e '" + bin.string() + "' '" + root.string() + "'");
-  EXPECT_EQ(r.out, "") << "files naming the build tree " << bin;
-  if (!std::getenv("DV_SANITIZED")) {   // instrumented code keeps its source file names
-    const auto s = RunCommand("grep -r -l -a -F -e '" + src.string() + "/' '" + root.string() + "'");
-    EXPECT_EQ(s.out, "") << "files naming the source tree " << src;
+// Files of the package that name `tree`. Instrumented programs keep the names of the files they
+// were compiled from (also generated ones in the build tree), so a sanitized build's programs and
+// libraries are left out.
+std::string FilesNaming(const fs::path& root, const fs::path& tree) {
+  const auto r = RunCommand("grep -r -l -a -F -e '" + tree.string() + "' '" + root.string() + "'");
+  std::istringstream files(r.out);
+  std::string named;
+  for (std::string file; std::getline(files, file);) {
+    if (std::getenv("DV_SANITIZED") && Read(file).rfind("\x7f" "ELF", 0) == 0) continue;
+    named += file + "\n";
   }
+  return named;
+}
+
+TEST_F(Package, NothingInstalledNamesTheBuild) {
+  EXPECT_EQ(FilesNaming(root, bin), "") << "files naming the build tree " << bin;
+  EXPECT_EQ(FilesNaming(root, src.string() + "/"), "") << "files naming the source tree " << src;
 }
 
 TEST_F(Package, TheInstalledProgramRunsFromItsOwnPlace) {
@@ -145,8 +155,7 @@ TEST_F(Package, TheInstalledProgramRunsFromItsOwnPlace) {
   EXPECT_EQ(Read(user / "drive_c/Program Files/Dorvane/dorvane.exe"), Read(root / "usr/lib/dorvane-rori/dorvane"));
   const std::string entry = Read(user / "applications/dorvane-rori.desktop");
   EXPECT_NE(entry.find((root / "usr/bin/dorvane-rori").string()), std::string::npos) << entry;
-  const auto leaks = RunCommand("grep -r -l -a -F -e '" + bin.string() + "' '" + user.string() + "'");
-  EXPECT_EQ(leaks.out, "") << "the per-user folder names the build tree";
+  EXPECT_EQ(FilesNaming(user, bin), "") << "the per-user folder names the build tree";
 }
 
 TEST_F(Package, TheSystemsMenuEntryStandsForTheUsersOwn) {
