@@ -70,6 +70,9 @@ install(FILES ${DV_PACKAGING}/doc-base DESTINATION share/doc-base RENAME ${DV_PA
 install(FILES ${DV_PACKAGING}/lintian-overrides DESTINATION share/lintian/overrides RENAME ${DV_PACKAGE_NAME})
 
 # --- the Debian package -----------------------------------------------------------------------
+# cpack installs what the build made; it builds nothing itself (scripts/package.sh brings the build
+# up to date first, the package test depends on what it installs).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${DV_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
