@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 
 #include "dvp/error.h"
 #include "dvp/files.h"
