@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 
 #include "dvcalc/calc_app.h"
 #include "dvcalc/soffice.h"
 #include "dvp/error.h"
+#include "dvp/product_files.h"
 #include "user_root.h"
 
 namespace host {
@@ -64,10 +64,7 @@ bool WithUserCalc(const std::function<void(dvcalc::CalcApplication&)>& work, std
 
 }  // namespace
 
-fs::path CalcExtensionPackage() {
-  if (const char* env = std::getenv("DORVANE_CALC_EXTENSION"); env && *env) return env;
-  return (HostProgram().parent_path() / ".." / "calc" / "dorvane-rori.oxt").lexically_normal();
-}
+fs::path CalcExtensionPackage() { return dvp::product::FilePath(dvp::product::File::CalcExtension); }
 
 bool InstallCalcExtension(const fs::path& root, const fs::path& hostProgram, std::ostream& out, std::ostream& err) {
   const fs::path package = CalcExtensionPackage();

@@ -9,8 +9,8 @@ namespace host {
 
 inline constexpr const char* kCalcExtensionId = "org.tarnwell.dorvane-rori";
 
-// The extension to install: $DORVANE_CALC_EXTENSION, else calc/dorvane-rori.oxt of this
-// program's build tree.
+// The extension to install: $DORVANE_CALC_EXTENSION, else the installed one
+// (<prefix>/share/dorvane-rori/dorvane-rori.oxt), else calc/dorvane-rori.oxt of the build tree.
 std::filesystem::path CalcExtensionPackage();
 
 // Installs the extension for the user (their Calc profile) and writes <root>/calc/start-dorvane-rori,

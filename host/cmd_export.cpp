@@ -18,6 +18,7 @@
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
+#include "first_use.h"
 #include "import_report.h"
 #include "drawing_summary.h"
 #include "dvp/drawing_app.h"
@@ -105,9 +106,10 @@ int Export(const std::vector<std::string>& args) {
   host::ExportRequest req;
   std::string error;
   if (!host::ParseExportArgs(args, req, error)) {
-    std::cerr << "dorvane-rori export: " << error << "\n";
+    std::cerr << "dorvane-rori export: " << error << host::HelpHint("export") << "\n";
     return 2;
   }
+  host::PrepareOnFirstUse("export");
   fs::path input = req.calc ? fs::path() : fs::absolute(req.input);
   if (!req.calc && !fs::is_regular_file(input)) {
     std::cerr << "dorvane-rori export: no such file: " << input.string() << "\n";
@@ -207,12 +209,26 @@ int Export(const std::vector<std::string>& args) {
   return status;
 }
 
-host::RegisterCommand reg(
-    {"export",
-     "INPUT|--calc [PIPE] [--drawing OUT.dxf] [--range ADDRESS] [--tin all|boundary|none] [--labels LIST] [--decimals N] "
-     "[--scale S] [--connect|--no-connect] [--layers|--no-layers] [--color RRGGBB] [--style INDEX] [--size S] "
-     "[--displacement D]  bring the points of a workbook or text file into a DXF drawing, through the add-in's "
-     "windows",
-     Export});
+const host::CommandHelp& Help() {
+  static const host::CommandHelp help{
+      {"INPUT [--drawing OUT.dxf] [OPTIONS]", "--calc [PIPE] --drawing OUT.dxf [OPTIONS]"},
+      "bring the points of a workbook or a text file into a DXF drawing, through the add-in's windows",
+      "Does in one command what a user does in the add-in's windows: the options given are set in the main "
+      "window and its two option dialogs, so they are saved as settings (options not given keep their saved "
+      "settings); the data area is defined, Export is pressed and the drawing is written.\n\n"
+      "The windows' lines are printed as they happen. On success the command prints where the drawing is and "
+      "what it holds. It exits with 1 when the add-in showed any message (the export was refused, failed, or "
+      "could not do all it was asked); the drawing is written only when the export reached its end. A drawing "
+      "that could not keep the result (damaged, read-only, a folder, in a missing folder) is refused before "
+      "anything is drawn.",
+      {{"INPUT", "an .xlsx or .csv workbook, or a .txt or .prn point file (ID X Y Z description, blank "
+                 "separated), which goes through the text import"}},
+      host::ExportOptions(),
+      {"dorvane-rori export survey.xlsx --drawing site.dxf --tin all --labels ids,z,desc --decimals 2 "
+       "--style 7 --size 1.5 --displacement 1 --color FF8000"}};
+  return help;
+}
+
+host::RegisterCommand reg({"export", Help(), Export});
 
 }  // namespace

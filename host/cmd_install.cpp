@@ -13,6 +13,7 @@
 #include "dvp/files.h"
 #include "dvp/safe_save.h"
 #include "dvp/registry.h"
+#include "first_use.h"
 #include "install_steps.h"
 #include "user_root.h"
 
@@ -105,13 +106,11 @@ bool InstallEngine(const stdfs::path& installDir, std::ostream& out) {
   return true;
 }
 
-int Install(const std::vector<std::string>& args) {
-  const bool calc = args.size() == 1 && args[0] == "--calc";
-  if (!args.empty() && !calc) {
-    std::cerr << "dorvane-rori install: takes no arguments but --calc\n";
-    return 2;
-  }
-  std::ostream& out = std::cout;
+}  // namespace
+
+namespace host {
+
+int InstallUserRoot(bool calc, const std::string& command, std::ostream& out, std::ostream& err) {
   stdfs::path root = host::CreateUserRoot();
   out << "per-user folder: " << root.string() << "\n";
 
@@ -129,7 +128,7 @@ int Install(const std::vector<std::string>& args) {
     throw dvp::PlatformError("Cannot create the installation folder " + installDir.string() +
                              ": " + ec.message());
   out << "installation folder: " << installFolder << " = " << installDir.string() << "\n";
-  InstallEngine(installDir, out);
+  const bool engine = InstallEngine(installDir, out);
 
   host::InstallContext context{root, installFolder, installDir, host::HostProgram(), out};
   int status = 0;
@@ -137,21 +136,55 @@ int Install(const std::vector<std::string>& args) {
     try {
       step(context);
     } catch (const dvp::PlatformError& e) {
-      std::cerr << "dorvane-rori install: " << name << ": " << e.description() << "\n";
+      err << "dorvane-rori " << command << ": " << name << ": " << e.description() << "\n";
       status = 1;
     } catch (const std::exception& e) {
-      std::cerr << "dorvane-rori install: " << name << ": " << e.what() << "\n";
+      err << "dorvane-rori " << command << ": " << name << ": " << e.what() << "\n";
       status = 1;
     }
   }
-  if (calc && !host::InstallCalcExtension(root, host::HostProgram(), out, std::cerr)) status = 1;
+  if (calc && !host::InstallCalcExtension(root, host::HostProgram(), out, err)) status = 1;
+  if (status == 0 && engine) host::MarkPrepared(root);
   out << (status == 0 ? "installed\n" : "installed with errors (see above)\n");
   return status;
 }
 
-host::RegisterCommand reg({"install",
-                           "[--calc]  prepare the per-user folder ($DORVANE_HOME): registry keys, "
-                           "installation folder, engine (keeps your settings); --calc: the menu in LibreOffice Calc",
-                           Install});
+}  // namespace host
+
+namespace {
+
+const std::vector<host::OptionSpec>& Options() {
+  static const std::vector<host::OptionSpec> options{
+      {"--calc", "", "also add the menu \"Dorvane Rori\" to LibreOffice Calc (the Calc extension)"},
+  };
+  return options;
+}
+
+int Install(const std::vector<std::string>& args) {
+  host::ParsedArgs parsed;
+  if (!host::ParseCommandArgs("install", args, Options(), parsed)) return 2;
+  if (!parsed.operands.empty()) {
+    std::cerr << "dorvane-rori install: unexpected argument '" << parsed.operands[0] << "'"
+              << host::HelpHint("install") << "\n";
+    return 2;
+  }
+  return host::InstallUserRoot(!parsed.options.empty(), "install", std::cout, std::cerr);
+}
+
+const host::CommandHelp& Help() {
+  static const host::CommandHelp help{
+      {"[--calc]"},
+      "prepare the per-user folder again, or repair it (your settings are kept)",
+      "Does what the product's installer does, in the per-user folder: the registry keys the add-in expects, "
+      "the installation folder C:\\Program Files\\Dorvane with the triangulation program in it, the "
+      "registration of the add-in library, and the desktop entry. The commands that need the per-user folder "
+      "prepare it by themselves when it is new; run install to repair it, or after setting DORVANE_HOME.",
+      {},
+      Options(),
+      {"dorvane-rori install --calc"}};
+  return help;
+}
+
+host::RegisterCommand reg({"install", Help(), Install});
 
 }  // namespace

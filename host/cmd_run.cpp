@@ -18,6 +18,7 @@
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
+#include "first_use.h"
 #include "import_report.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
@@ -38,22 +39,38 @@ struct RunOptions {
   std::optional<std::string> calc;   // the pipe of a running Calc
 };
 
+const std::vector<host::OptionSpec>& Options() {
+  static const std::vector<host::OptionSpec> options{
+      {"--calc", "PIPE",
+       "work on the document open in the LibreOffice Calc listening on PIPE (default dorvane-rori); one is "
+       "started when none listens there",
+       true},
+      {"--drawing", "DRAWING.dxf",
+       "the drawing open in the CAD application for the export (a new, empty drawing when the file does not "
+       "exist yet); without it the export draws into a new drawing saved beside the workbook"},
+      {"--script", "ACTIONS",
+       "the user's actions in the windows, one a line, from the file ACTIONS; without it the windows open on "
+       "the desktop"},
+      {"--no-spreadsheet", "", "run with no spreadsheet application at all (with --script)"},
+  };
+  return options;
+}
+
 bool Parse(const std::vector<std::string>& args, RunOptions& o) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if ((a == "--drawing" || a == "--script") && i + 1 < args.size()) {
-      (a == "--drawing" ? o.drawing : o.script) = args[++i];
-    } else if (a == "--no-spreadsheet") {
-      o.noSpreadsheet = true;
-    } else if (a == "--calc") {
-      o.calc = host::CalcPipeArgument(args, i);
-    } else if (!a.empty() && a[0] != '-' && o.workbook.empty()) {
-      o.workbook = a;
-    } else {
-      std::cerr << "dorvane-rori run: unexpected argument '" << a << "'\n";
-      return false;
-    }
+  host::ParsedArgs parsed;
+  if (!host::ParseCommandArgs("run", args, Options(), parsed)) return false;
+  for (const auto& [name, value] : parsed.options) {
+    if (name == "--drawing") o.drawing = value;
+    else if (name == "--script") o.script = value;
+    else if (name == "--no-spreadsheet") o.noSpreadsheet = true;
+    else if (name == "--calc") o.calc = value.empty() ? std::string(host::kDefaultCalcPipe) : value;
   }
+  if (parsed.operands.size() > 1) {
+    std::cerr << "dorvane-rori run: unexpected argument '" << parsed.operands[1] << "' (one WORKBOOK only)"
+              << host::HelpHint("run") << "\n";
+    return false;
+  }
+  if (!parsed.operands.empty()) o.workbook = parsed.operands[0];
   if (o.calc && (!o.workbook.empty() || o.noSpreadsheet)) {
     std::cerr << "dorvane-rori run: --calc works on the document open in Calc; it takes no WORKBOOK and no "
                  "--no-spreadsheet\n";
@@ -140,8 +157,10 @@ int Run(const std::vector<std::string>& args) {
       std::cerr << "dorvane-rori run: --no-spreadsheet goes with --script\n";
       return 2;
     }
+    host::PrepareOnFirstUse("run");
     return host::RunWindowed({o.workbook, o.drawing, o.calc});
   }
+  host::PrepareOnFirstUse("run");
   auto view = dvp::ui::ScriptedView::FromFile(std::cout, o.script);
   // Paths answered to the file dialog may be Windows paths of the per-user root.
   view->SetPathResolver([](const std::string& p) { return dvp::fs::NativePath(p); });
@@ -196,10 +215,23 @@ int Run(const std::vector<std::string>& args) {
   return status;
 }
 
-host::RegisterCommand reg({"run",
-                           "[WORKBOOK | --calc [PIPE]] [--drawing DRAWING.dxf] [--script ACTIONS] [--no-spreadsheet]  "
-                           "open the add-in's main window over the workbook (or the document open in Calc): in "
-                           "the spreadsheet window, or with the user's actions from a script",
-                           Run});
+const host::CommandHelp& Help() {
+  static const host::CommandHelp help{
+      {"[WORKBOOK] [--drawing DRAWING.dxf] [--script ACTIONS] [--no-spreadsheet]",
+       "--calc [PIPE] [--drawing DRAWING.dxf] [--script ACTIONS]"},
+      "open the add-in's main window over a workbook, or over the document open in Calc",
+      "Does what the spreadsheet application does when a user picks \"Dorvane Rori\" in its menu: the add-in's "
+      "main window opens over the workbook, in the spreadsheet window, or follows the user's actions from a "
+      "script (every window, message and answer is printed, one line each).\n\n"
+      "When the window has closed, a workbook the run changed is saved (a .csv source as an .xlsx beside it) "
+      "and the drawing is written back. The exit status is 1 when the script had errors or the add-in failed.",
+      {{"WORKBOOK", "the .xlsx or .csv workbook that becomes the active workbook; without it no workbook is "
+                    "open"}},
+      Options(),
+      {"dorvane-rori run survey.xlsx --drawing site.dxf --script actions.txt"}};
+  return help;
+}
+
+host::RegisterCommand reg({"run", Help(), Run});
 
 }  // namespace

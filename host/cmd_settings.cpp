@@ -19,8 +19,10 @@ namespace stdfs = std::filesystem;
 using ReportFn = const char* (*)();
 
 int Settings(const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::cerr << "dorvane-rori settings: takes no arguments\n";
+  host::ParsedArgs parsed;
+  if (!host::ParseCommandArgs("settings", args, {}, parsed)) return 2;
+  if (!parsed.operands.empty()) {
+    std::cerr << "dorvane-rori settings: takes no arguments" << host::HelpHint("settings") << "\n";
     return 2;
   }
   stdfs::path root = dvp::fs::ExistingUserRoot();
@@ -61,9 +63,18 @@ int Settings(const std::vector<std::string>& args) {
   return 0;
 }
 
-host::RegisterCommand reg({"settings",
-                           " print the eleven settings and the installation folder as the "
-                           "add-in reads them",
-                           Settings});
+const host::CommandHelp& Help() {
+  static const host::CommandHelp help{
+      {""},
+      "show the eleven settings and the installation folder as the add-in reads them",
+      "Loads the add-in library and prints the settings exactly as the add-in reads them at the start of a "
+      "run, defaults included, then the installation folder as the add-in sees it and where it lies on disk.",
+      {},
+      {},
+      {"dorvane-rori settings"}};
+  return help;
+}
+
+host::RegisterCommand reg({"settings", Help(), Settings});
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "spreadsheet_host.h"
 #include "com_loader.h"
 #include "commands.h"
+#include "first_use.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
 #include "dvp/objects.h"
@@ -75,15 +76,23 @@ std::string WhyNoLog(const fs::path& log) {
   return "could not be opened for writing";
 }
 
+const std::vector<host::OptionSpec>& Options() {
+  static const std::vector<host::OptionSpec> options{
+      {"--yes", "", "answer Yes to the question (otherwise it is asked on the terminal, and Cancel without one)",
+       false, "-y"},
+  };
+  return options;
+}
+
 int Uninstall(const std::vector<std::string>& args) {
-  bool yes = false;
-  for (const auto& a : args) {
-    if (a == "--yes" || a == "-y") yes = true;
-    else {
-      std::cerr << "dorvane-rori uninstall: unexpected argument '" << a << "'\n";
-      return 2;
-    }
+  host::ParsedArgs parsed;
+  if (!host::ParseCommandArgs("uninstall", args, Options(), parsed)) return 2;
+  if (!parsed.operands.empty()) {
+    std::cerr << "dorvane-rori uninstall: unexpected argument '" << parsed.operands[0] << "'"
+              << host::HelpHint("uninstall") << "\n";
+    return 2;
   }
+  const bool yes = !parsed.options.empty();
   const fs::path root = dvp::fs::ExistingUserRoot();
   auto excel = host::StartSpreadsheet(root);
   host::RegisterSpreadsheet(excel);
@@ -108,6 +117,7 @@ int Uninstall(const std::vector<std::string>& args) {
     std::cout << "Nothing was removed (not confirmed; 'dorvane-rori uninstall --yes' confirms).\n";
     return 1;
   }
+  host::ForgetPrepared(root);   // a later use prepares the folder again
   host::RemoveDesktopEntry(std::cout);
   host::RemoveCalcExtension(root, std::cout);
   if (LogWritten(log, before)) {
@@ -120,9 +130,21 @@ int Uninstall(const std::vector<std::string>& args) {
   return 0;
 }
 
-host::RegisterCommand reg({"uninstall",
-                           "[--yes]  remove the product: spreadsheet menu and add-in, registry keys and installed "
-                           "files (StopDorvane), with its log; --yes confirms",
-                           Uninstall});
+const host::CommandHelp& Help() {
+  static const host::CommandHelp help{
+      {"[--yes]"},
+      "remove the product for this user, with its log",
+      "Calls the add-in's StopDorvane: after the question \"Dorvane will be removed from your system. "
+      "Proceed?\" it removes the spreadsheet menu and the add-in workbook, the registry keys and the installed "
+      "files of the installation folder, writing one line per step to Dorvane-uninstall.log, which the command "
+      "prints; then the desktop entry and the Calc extension. The per-user folder itself, the program and its "
+      "package stay. The exit status is 1 when the question was not answered Yes.",
+      {},
+      Options(),
+      {"dorvane-rori uninstall --yes"}};
+  return help;
+}
+
+host::RegisterCommand reg({"uninstall", Help(), Uninstall});
 
 }  // namespace

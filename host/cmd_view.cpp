@@ -41,35 +41,50 @@ bool ParseSize(const std::string& text, QSize& size) {
   return true;
 }
 
+const std::vector<host::OptionSpec>& Options() {
+  static const std::vector<host::OptionSpec> options{
+      {"--png", "OUT.png", "write the picture of the drawing to OUT.png, without a display"},
+      {"--screenshot", "OUT.png",
+       "open the real window (on the offscreen platform when there is no display), zoom to the extents and "
+       "save what it shows"},
+      {"--size", "WxH", "the picture's size in pixels, 1 to 16384 each (default 1280x800)"},
+      {"--zoom", "F", "zoom by F about the middle after zooming to the drawing's extents"},
+      {"--lineweights", "", "draw lines in their lineweights, as the window's View, Show lineweights does"},
+  };
+  return options;
+}
+
 bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if ((a == "--png" || a == "--screenshot") && i + 1 < args.size()) {
-      (a == "--png" ? o.png : o.screenshot) = args[++i];
-    } else if (a == "--size" && i + 1 < args.size()) {
-      if (!ParseSize(args[++i], o.size)) {
-        std::cerr << "dorvane-rori view: --size wants WIDTHxHEIGHT (1 to 16384 each), not '" << args[i] << "'\n";
+  host::ParsedArgs parsed;
+  if (!host::ParseCommandArgs("view", args, Options(), parsed)) return false;
+  for (const auto& [a, v] : parsed.options) {
+    if (a == "--png" || a == "--screenshot") {
+      (a == "--png" ? o.png : o.screenshot) = v;
+    } else if (a == "--size") {
+      if (!ParseSize(v, o.size)) {
+        std::cerr << "dorvane-rori view: --size wants WIDTHxHEIGHT (1 to 16384 each), not '" << v << "'\n";
         return false;
       }
-    } else if (a == "--zoom" && i + 1 < args.size()) {
+    } else if (a == "--zoom") {
       char* end = nullptr;
-      o.zoom = std::strtod(args[++i].c_str(), &end);
-      if (*end || !(o.zoom >= 1e-6 && o.zoom <= 1e6)) {
-        std::cerr << "dorvane-rori view: --zoom wants a factor such as 4 or 0.5, not '" << args[i] << "'\n";
+      o.zoom = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end || !(o.zoom >= 1e-6 && o.zoom <= 1e6)) {
+        std::cerr << "dorvane-rori view: --zoom wants a factor such as 4 or 0.5, not '" << v << "'\n";
         return false;
       }
     } else if (a == "--lineweights") {
       o.lineweights = true;
-    } else if (!a.empty() && a[0] != '-' && o.drawing.empty()) {
-      o.drawing = a;
-    } else {
-      std::cerr << "dorvane-rori view: unexpected argument '" << a << "'\n";
-      return false;
     }
   }
+  if (parsed.operands.size() > 1) {
+    std::cerr << "dorvane-rori view: unexpected argument '" << parsed.operands[1] << "' (one drawing only)"
+              << host::HelpHint("view") << "\n";
+    return false;
+  }
+  if (!parsed.operands.empty()) o.drawing = parsed.operands[0];
   if (o.drawing.empty()) {
     std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png | "
-                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]\n";
+                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]" << host::HelpHint("view") << "\n";
     return false;
   }
   if (!o.png.empty() && !o.screenshot.empty()) {
@@ -143,9 +158,21 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
-host::RegisterCommand reg({"view",
-                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]  "
-                           "show a drawing in the drawing window, or write its picture",
-                           Run});
+const host::CommandHelp& Help() {
+  static const host::CommandHelp help{
+      {"DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]"},
+      "show a drawing in the drawing window, or write its picture",
+      "Shows a drawing as the CAD program shows it after an export: a plan view zoomed to the drawing's "
+      "extents, with points in the drawing's point style, texts, lines, polylines, meshes and block references "
+      "in their colours. The wheel zooms, dragging pans, Home zooms to the extents, the layer list hides and "
+      "shows layers. A missing or damaged drawing stops with exit status 1 and the reason; without a display "
+      "and without --png or --screenshot the exit status is 2.",
+      {{"DRAWING.dxf", "the drawing to show"}},
+      Options(),
+      {"dorvane-rori view site.dxf --png site.png --size 1920x1080"}};
+  return help;
+}
+
+host::RegisterCommand reg({"view", Help(), Run});
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace host {
 
 struct Command {
   std::string name;
-  std::string usage;     // one line: arguments and what the command does
+  CommandHelp help;   // usage, options and examples: --help, the manual page, the parser
   std::function<int(const std::vector<std::string>& args)> run;   // args after the name
 };
 
@@ -16,6 +18,13 @@ struct Command {
 struct RegisterCommand {
   explicit RegisterCommand(Command c);
 };
-const std::vector<Command>& AllCommands();
+// Every command, in name order.
+std::vector<Command> AllCommands();
+const Command* FindCommand(const std::string& name);
+
+// Parses a command's arguments against its options; on a usage error says so on stderr as
+// "dorvane-rori NAME: ERROR (see 'dorvane-rori NAME --help')" and gives false.
+bool ParseCommandArgs(const std::string& name, const std::vector<std::string>& args,
+                      const std::vector<OptionSpec>& options, ParsedArgs& out);
 
 }  // namespace host

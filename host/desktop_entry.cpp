@@ -7,6 +7,7 @@
 
 #include "dvp/error.h"
 #include "dvp/files.h"
+#include "dvp/product_files.h"
 #include "dvq/logo.h"
 #include "install_steps.h"
 
@@ -61,12 +62,23 @@ void WriteWhole(const fs::path& target, const std::string& content) {
 }
 
 RegisterInstallStep reg("desktop entry", [](const InstallContext& c) {
+  // An installed program has its entry in the system's applications menu already; one in the
+  // user's folder would stand in its place, and stay behind pointing nowhere once the package is
+  // removed. With a per-user folder of its own ($DORVANE_HOME) the entry names that folder.
+  const fs::path system = dvp::product::FilePath(dvp::product::File::DesktopEntry);
+  std::error_code ec;
+  if (Env("DORVANE_HOME").empty() && !system.empty() && fs::is_regular_file(system, ec)) {
+    const fs::path own = ApplicationsFolder() / kEntryName;
+    if (fs::remove(own, ec)) c.out << "desktop entry: removed " << own.string() << ", which hid the system's\n";
+    fs::remove(c.root / kIconName, ec);
+    c.out << "desktop entry: " << system.string() << " (installed with the program)\n";
+    return;
+  }
   const fs::path icon = c.root / kIconName;
   std::string tmpName = ".";
   tmpName += kIconName;
   tmpName += ".tmp";
   const fs::path iconTmp = c.root / tmpName;
-  std::error_code ec;
   if (!dvq::Logo(kIconSize).save(QString::fromStdString(iconTmp.string()), "PNG"))
     throw dvp::PlatformError("Cannot write the icon " + iconTmp.string());
   fs::rename(iconTmp, icon, ec);
@@ -90,7 +102,8 @@ RegisterInstallStep reg("desktop entry", [](const InstallContext& c) {
         << "Exec=" << exec << "\n"
         << "Icon=" << icon.string() << "\n"
         << "Terminal=false\n"
-        << "Categories=Office;Engineering;\n"
+        << "Categories=Graphics;Science;Engineering;\n"
+        << "Keywords=survey;points;DXF;CAD;triangulation;TIN;\n"
         << "StartupNotify=true\n";
   const fs::path folder = ApplicationsFolder();
   fs::create_directories(folder, ec);

@@ -65,82 +65,98 @@ bool LabelFlags(const std::string& list, std::string& flags, std::string& error)
   return true;
 }
 
-bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std::string& error) {
-  auto value = [&](std::size_t& i, const std::string& name, std::string& out) {
-    if (i + 1 >= args.size()) {
-      error = name + " needs a value";
-      return false;
-    }
-    out = args[++i];
-    return true;
+const std::vector<OptionSpec>& ExportOptions() {
+  static const std::vector<OptionSpec> options{
+      {"--calc", "PIPE",
+       "instead of INPUT, the active sheet of the document open in the LibreOffice Calc that listens on PIPE "
+       "(default dorvane-rori); needs --drawing",
+       true},
+      {"--drawing", "OUT.dxf",
+       "the drawing (default: INPUT's name with .dxf); an existing drawing is added to, a missing one is "
+       "created"},
+      {"--range", "ADDRESS",
+       "the data area of a workbook, such as B:D or $B$2:$D$300 (default: the first three adjacent columns of "
+       "the active sheet that hold numbers)"},
+      {"--tin", "all|boundary|none",
+       "the triangulation: all its faces, its boundary faces, or none (at most 10000 points with one)"},
+      {"--labels", "LIST",
+       "a comma list of ids, coords (X Y Z), z (Z alone) and desc, or none"},
+      {"--decimals", "N", "decimals of the coordinate labels, 0 to 9"},
+      {"--scale", "S", "the factor for all coordinates"},
+      {"--connect", "", "a 3-D polyline through the points in their order"},
+      {"--no-connect", "", "no polyline"},
+      {"--layers", "", "new numbered layers for the points and the labels"},
+      {"--no-layers", "", "draw on the drawing's current layer"},
+      {"--color", "RRGGBB", "the colour of the new layers, in hexadecimal (FFFF00 is yellow)"},
+      {"--style", "INDEX",
+       "the point figure of the point style dialog, 0 to 19 (column + 5 x row)"},
+      {"--size", "S", "the point size, also the height of the labels"},
+      {"--displacement", "D", "how far the labels sit from their point"},
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string v;
+  return options;
+}
+
+bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std::string& error) {
+  ParsedArgs parsed;
+  if (!ParseArgs(args, ExportOptions(), parsed, error)) return false;
+  for (const auto& [a, v] : parsed.options) {
     if (a == "--drawing") {
-      if (!value(i, a, r.drawing)) return false;
+      r.drawing = v;
     } else if (a == "--range") {
-      if (!value(i, a, r.range)) return false;
+      r.range = v;
     } else if (a == "--tin") {
-      if (!value(i, a, v)) return false;
-      v = dvp::AsciiLower(v);
-      if (v != "all" && v != "boundary" && v != "none") {
+      const std::string t = dvp::AsciiLower(v);
+      if (t != "all" && t != "boundary" && t != "none") {
         error = "--tin takes all, boundary or none";
         return false;
       }
-      r.tin = v;
+      r.tin = t;
     } else if (a == "--labels") {
-      if (!value(i, a, v)) return false;
       std::string flags;
       if (!LabelFlags(v, flags, error)) return false;
       r.labels = v;
     } else if (a == "--decimals") {
       int n = 0;
-      if (!value(i, a, v)) return false;
       if (!ParseInt(v, 0, 9, n)) {
         error = "--decimals takes one digit, 0 to 9 (what the decimals box accepts)";
         return false;
       }
       r.decimals = n;
     } else if (a == "--scale" || a == "--size" || a == "--displacement") {
-      if (!value(i, a, v)) return false;
       if (!IsDecimalText(v)) {
         error = a + " takes a number of digits with at most one '.' (what the box accepts), not '" + v + "'";
         return false;
       }
       (a == "--scale" ? r.scale : a == "--size" ? r.size : r.displacement) = v;
-    } else if (a == "--connect") {
-      r.connect = true;
-    } else if (a == "--no-connect") {
-      r.connect = false;
-    } else if (a == "--layers") {
-      r.layers = true;
-    } else if (a == "--no-layers") {
-      r.layers = false;
+    } else if (a == "--connect" || a == "--no-connect") {
+      r.connect = a == "--connect";
+    } else if (a == "--layers" || a == "--no-layers") {
+      r.layers = a == "--layers";
     } else if (a == "--color") {
-      if (!value(i, a, v)) return false;
-      if (v.size() == 7 && v[0] == '#') v.erase(0, 1);
-      if (v.size() != 6 || !std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+      std::string c = v;
+      if (c.size() == 7 && c[0] == '#') c.erase(0, 1);
+      if (c.size() != 6 || !std::all_of(c.begin(), c.end(), [](char x) { return std::isxdigit(static_cast<unsigned char>(x)); })) {
         error = "--color takes RRGGBB in hexadecimal, such as FFFF00";
         return false;
       }
-      r.color = v;
+      r.color = c;
     } else if (a == "--style") {
       int n = 0;
-      if (!value(i, a, v)) return false;
       if (!ParseInt(v, 0, 19, n)) {
         error = "--style takes a point figure 0 to 19";
         return false;
       }
       r.style = n;
     } else if (a == "--calc") {
-      r.calc = CalcPipeArgument(args, i);
-    } else if (!a.empty() && a[0] != '-' && r.input.empty()) {
-      r.input = a;
-    } else {
-      error = "unexpected argument '" + a + "'";
+      r.calc = v.empty() ? std::string(kDefaultCalcPipe) : v;
+    }
+  }
+  for (const std::string& operand : parsed.operands) {
+    if (!r.input.empty()) {
+      error = "unexpected argument '" + operand + "' (one INPUT only)";
       return false;
     }
+    r.input = operand;
   }
   if (r.calc) {
     // The active sheet of the document open in Calc; it has no file of ours to name the drawing.

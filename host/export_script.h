@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace host {
 
 struct ExportRequest {
@@ -30,6 +32,9 @@ struct StartSettings {
   bool connect = false;
   std::string txtOption = "0000";
 };
+
+// The command's options, as --help lists them and the parser takes them.
+const std::vector<OptionSpec>& ExportOptions();
 
 // Parses the command's arguments; false with `error` set when they are not usable.
 bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std::string& error);

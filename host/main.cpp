@@ -1,11 +1,13 @@
 // dorvane-rori: stands where the spreadsheet application stands. Each subcommand lives in its
-// own file and registers itself in the command table.
+// own file and registers itself in the command table. --version and --help answer from the
+// program's own texts, before any window, office or add-in is touched.
 #include <algorithm>
 #include <exception>
 #include <iostream>
 
 #include "commands.h"
 #include "dvp/error.h"
+#include "help.h"
 
 namespace host {
 
@@ -14,37 +16,62 @@ static std::vector<Command>& Table() {
   return table;
 }
 RegisterCommand::RegisterCommand(Command c) { Table().push_back(std::move(c)); }
-const std::vector<Command>& AllCommands() { return Table(); }
+
+std::vector<Command> AllCommands() {
+  std::vector<Command> cmds = Table();
+  std::sort(cmds.begin(), cmds.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
+  return cmds;
+}
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& c : Table())
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+bool ParseCommandArgs(const std::string& name, const std::vector<std::string>& args,
+                      const std::vector<OptionSpec>& options, ParsedArgs& out) {
+  std::string error;
+  if (ParseArgs(args, options, out, error)) return true;
+  std::cerr << "dorvane-rori " << name << ": " << error << HelpHint(name) << "\n";
+  return false;
+}
 
 }  // namespace host
 
-static void Usage(std::ostream& out) {
-  out << "usage: dorvane-rori COMMAND [ARGS...]\n\ncommands:\n";
-  auto cmds = host::AllCommands();
-  std::sort(cmds.begin(), cmds.end(), [](auto& a, auto& b) { return a.name < b.name; });
-  for (const auto& c : cmds) out << "  " << c.name << " " << c.usage << "\n";
-}
-
 int main(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
-    Usage(argc < 2 ? std::cerr : std::cout);
-    return argc < 2 ? 2 : 0;
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  if (all.empty()) {
+    std::cerr << host::ProgramHelpText(host::AllCommands());
+    return 2;
   }
-  std::string name = argv[1];
-  std::vector<std::string> args(argv + 2, argv + argc);
-  for (const auto& c : host::AllCommands()) {
-    if (c.name != name) continue;
-    try {
-      return c.run(args);
-    } catch (const dvp::PlatformError& e) {
-      std::cerr << "dorvane-rori " << name << ": " << e.description() << "\n";
-      return 1;
-    } catch (const std::exception& e) {
-      std::cerr << "dorvane-rori " << name << ": " << e.what() << "\n";
-      return 1;
-    }
+  const std::string& name = all[0];
+  if (name == "--help" || name == "-h") {
+    std::cout << host::ProgramHelpText(host::AllCommands());
+    return 0;
   }
-  std::cerr << "dorvane-rori: unknown command '" << name << "'\n";
-  Usage(std::cerr);
-  return 2;
+  if (name == "--version") {
+    std::cout << host::VersionText();
+    return 0;
+  }
+  const host::Command* command = host::FindCommand(name);
+  if (!command) {
+    std::cerr << "dorvane-rori: unknown " << (name[0] == '-' ? "option" : "command") << " '" << name
+              << "' (see 'dorvane-rori --help')\n";
+    return 2;
+  }
+  const std::vector<std::string> args(all.begin() + 1, all.end());
+  if (host::AsksForHelp(args)) {
+    std::cout << host::CommandHelpText(*command);
+    return 0;
+  }
+  try {
+    return command->run(args);
+  } catch (const dvp::PlatformError& e) {
+    std::cerr << "dorvane-rori " << name << ": " << e.description() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "dorvane-rori " << name << ": " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -20,7 +20,7 @@ bool DisplayAvailable();
 // What a windowed command says when there is no display.
 inline constexpr const char* kNoDisplay =
     "No display for the windows (DISPLAY is not set). Give the user's actions in a file with "
-    "--script ACTIONS, or export in one command with 'dorvane-rori export' (see README.md).\n";
+    "--script ACTIONS, or export in one command with 'dorvane-rori export' (see 'dorvane-rori run --help').\n";
 
 // Runs the spreadsheet window until the user quits it; the exit status.
 int RunWindowed(const WindowedRun& run);

@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 
 #include "dvp/error.h"
 #include "dvp/files.h"
+#include "dvp/product_files.h"
 
 namespace host {
 namespace stdfs = std::filesystem;
@@ -54,12 +54,7 @@ stdfs::path HostProgram() {
   return ec ? stdfs::path("dorvane-rori") : self;
 }
 
-static stdfs::path BesideBuild(const char* envVar, const stdfs::path& relative) {
-  if (const char* v = std::getenv(envVar); v && *v) return stdfs::path(v);
-  return (HostProgram().parent_path() / ".." / relative).lexically_normal();
-}
-
-stdfs::path EngineProgram() { return BesideBuild("DORVANE_ENGINE", "engine/dorvane"); }
-stdfs::path AddinLibrary() { return BesideBuild("DORVANE_ADDIN", "addin/Dorvane2004P.so"); }
+stdfs::path EngineProgram() { return dvp::product::FilePath(dvp::product::File::Engine); }
+stdfs::path AddinLibrary() { return dvp::product::FilePath(dvp::product::File::AddinLibrary); }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 #pragma once
-// What the host's commands need of the per-user root and of the files beside its own build:
-// checks that say clearly what is wrong, and where the engine and the add-in library lie.
+// What the host's commands need of the per-user root and of the product's own files: checks that
+// say clearly what is wrong, and where the engine and the add-in library lie.
 #include <filesystem>
 #include <string>
 
@@ -18,9 +18,11 @@ std::string RegistryCodeText(dvp::reg::LONG code);
 
 // This program's own file.
 std::filesystem::path HostProgram();
-// The engine to install: $DORVANE_ENGINE, else engine/dorvane of this program's build tree.
+// The engine to install: $DORVANE_ENGINE, else the installed one beside the add-in library
+// (<prefix>/lib/dorvane-rori/dorvane), else engine/dorvane of the build tree.
 std::filesystem::path EngineProgram();
-// The add-in library: $DORVANE_ADDIN, else addin/Dorvane2004P.so of this program's build tree.
+// The add-in library: $DORVANE_ADDIN, else <prefix>/lib/dorvane-rori/Dorvane2004P.so, else
+// addin/Dorvane2004P.so of the build tree.
 std::filesystem::path AddinLibrary();
 
 }  // namespace host

@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common python3-uno
+  dpkg-dev file lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include "dialogs/frmText.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
+#include "dvp/product_files.h"
 #include "dvp/ui.h"
 #include "export/ACADMod.h"
 
@@ -191,7 +192,17 @@ void frmMain::hovCancel_Click() {
 
 void frmMain::Image2_Click() {
   try {
-    dvp::fs::Shell("hh.exe " + InstallFolder + "\\dorvane.chm", dvp::fs::WindowStyle::NormalFocus);
+    // Where the help file and its viewer are installed, the help opens in the viewer; otherwise
+    // (and when the viewer cannot be started) the user guide opens in the system's browser.
+    const std::string helpFile = InstallFolder + "\\dorvane.chm";
+    if (dvp::fs::FileExists(helpFile)) {
+      try {
+        dvp::fs::Shell("hh.exe " + helpFile, dvp::fs::WindowStyle::NormalFocus);
+        return;
+      } catch (const dvp::PlatformError&) {
+      }
+    }
+    dvp::product::OpenUserGuide();
   } catch (const dvp::PlatformError& e) {
     dvp::ui::MsgBox("Error in Image2_Click: " + e.description(),
                     dvp::ui::vbOKOnly | dvp::ui::vbExclamation, "Dorvane");

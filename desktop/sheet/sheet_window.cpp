@@ -1,4 +1,5 @@
-// The spreadsheet window: grid, sheet tabs, name box, File menu and the command-bar controls.
+// The spreadsheet window: grid, sheet tabs, name box, File and Help menus and the command-bar
+// controls.
 #include "dvp/ascii.h"
 #include "dvq/sheet_window.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -22,7 +24,9 @@
 #include <climits>
 
 #include "dialogs/dialogs.h"
+#include "dv/product.h"
 #include "dvp/error.h"
+#include "dvp/product_files.h"
 #include "dvq/selection_address.h"
 #include "sheet/sheet_model.h"
 #include "dvq/logo.h"
@@ -169,6 +173,28 @@ void SheetWindow::BuildMenus() {
   file->addSeparator();
   QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
   quit->setShortcut(QKeySequence::Quit);
+
+  // Help: the user guide in the system's browser, and the version with the licence.
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("helpMenu"));
+  QAction* guide = help->addAction(QStringLiteral("&User guide"), this, [this] {
+    try {
+      dvp::product::OpenUserGuide();
+    } catch (const dvp::PlatformError& e) {
+      Error(e.description());
+    }
+  });
+  guide->setObjectName(QStringLiteral("userGuide"));
+  guide->setShortcut(QKeySequence::HelpContents);
+  QAction* about = help->addAction(QStringLiteral("&About Dorvane Rori"), this, [this] {
+    QMessageBox::about(this, QStringLiteral("About Dorvane Rori"),
+                       QStringLiteral("<h3>%1 %2</h3><p>Survey point lists into CAD drawings (DXF).</p>"
+                                      "<p>Licence: %3 (GNU General Public License, version 3 or any later "
+                                      "version). There is no warranty.</p>")
+                           .arg(QString::fromUtf8(dv::product::kName), QString::fromUtf8(dv::product::kVersion),
+                                QString::fromUtf8(dv::product::kLicence)));
+  });
+  about->setObjectName(QStringLiteral("about"));
 }
 
 void SheetWindow::SetCommandBarControls(const std::vector<std::string>& captions,
@@ -183,7 +209,9 @@ void SheetWindow::SetCommandBarControls(const std::vector<std::string>& captions
     auto* a = new QAction(QString::fromStdString(caption), this);
     a->setObjectName(QString::fromStdString(caption));
     connect(a, &QAction::triggered, this, [this, caption] { RunCommand(caption); });
-    menuBar()->addAction(a);
+    // Before the Help menu, which stays last.
+    QMenu* help = menuBar()->findChild<QMenu*>(QStringLiteral("helpMenu"));
+    menuBar()->insertAction(help ? help->menuAction() : nullptr, a);
     commandActions_.push_back(a);
   }
 }

@@ -2,6 +2,8 @@
 // standard tables, model and paper space, and the root dictionary.
 #include "dxf/dxf_drawing.h"
 
+#include "dv/product.h"
+
 namespace dvp::dxf {
 
 namespace {
@@ -135,7 +137,13 @@ void AppendLayout(std::string& out, const char* handle, const char* name, const 
 }  // namespace
 
 Drawing Drawing::New() {
-  std::string text;
+  // A comment naming the program and its version, in drawings it creates (never added to a
+  // drawing it was given).
+  std::string text = "999\n";
+  text += dv::product::kName;
+  text += ' ';
+  text += dv::product::kVersion;
+  text += '\n';
   for (size_t i = 0; i < std::size(kEmptyDrawing);) {
     if (std::string_view(kEmptyDrawing[i]) == "@LAYOUT") {
       AppendLayout(text, kEmptyDrawing[i + 1], kEmptyDrawing[i + 2], kEmptyDrawing[i + 3],

@@ -1,5 +1,9 @@
 // The main window's options: start state from the settings, the scale box, check boxes, face-mode
 // menu and colour button, each change written to the registry at once; and the refusals of a run.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "RunHarness.h"
 #include "dvp/files.h"
 
@@ -148,24 +152,78 @@ TEST_F(MainOptions, RunRefusals) {
                 "[message] Dorvane | exclamation | Error in Process: ActiveX component can't create object -> OK"});
 }
 
-TEST_F(MainOptions, HelpStartsTheViewer) {
+// The Help button: the help file in its viewer where both are installed, else the user guide in
+// the system's browser; every program is started through the platform's launcher, which this
+// fake stands in for, recording what it was asked to start and failing the programs it is told.
+TEST_F(MainOptions, HelpOpensTheUserGuideOrTheInstalledHelpFile) {
   struct Launcher : dvp::fs::ProcessLauncher {
-    std::string started;
-    dvp::fs::WindowStyle style{};
+    std::vector<std::string> started;
+    std::vector<dvp::fs::WindowStyle> styles;
+    std::vector<std::string> missing;   // programs to fail with "File not found"
     dvp::fs::ProcessId Start(const std::string& cmd, dvp::fs::WindowStyle s) override {
-      started = cmd;
-      style = s;
+      for (const std::string& m : missing)
+        if (cmd.rfind(m + " ", 0) == 0) throw dvp::PlatformError("File not found", 53);
+      started.push_back(cmd);
+      styles.push_back(s);
       return 42;
     }
     bool IsRunning(dvp::fs::ProcessId) override { return false; }
     void Terminate(dvp::fs::ProcessId) override {}
   };
-  auto launcher = std::make_shared<Launcher>();
-  auto previous = dvp::fs::SetProcessLauncher(launcher);
-  Run({"click Image2", "close"});
-  dvp::fs::SetProcessLauncher(previous);
-  EXPECT_EQ(launcher->started, "hh.exe " + dv::InstallFolder + "\\dorvane.chm");
-  EXPECT_EQ(launcher->style, dvp::fs::WindowStyle::NormalFocus);
+  const std::filesystem::path guide = root / "guide dir" / "index.html";
+  const std::filesystem::path builtGuide =
+      std::filesystem::path(std::getenv("DV_BINARY_DIR")) / "docs" / "guide" / "index.html";
+  const std::filesystem::path helpFile = root / "drive_c" / "program files" / "Dorvane" / "dorvane.chm";
+  // The installation folder without ProgramFilesDir in the registry.
+  const std::string hh = "hh.exe c:\\program files\\Dorvane\\dorvane.chm";
+  struct Case {
+    const char* name;
+    bool helpFile, guideInstalled, guideNamed;
+    std::vector<std::string> missing;
+    std::string started;   // the command line the launcher saw ("" for none)
+    std::string message;   // the message box's text ("" for none)
+  } cases[] = {
+      {"the guide", false, true, true, {}, "xdg-open \"" + guide.string() + "\"", ""},
+      {"the build's guide", false, true, false, {}, "xdg-open \"" + builtGuide.string() + "\"", ""},
+      {"a help file and its viewer", true, true, true, {}, hh, ""},
+      {"a help file without its viewer", true, true, true, {"hh.exe"}, "xdg-open \"" + guide.string() + "\"", ""},
+      {"no guide", false, false, true, {}, "",
+       "Error in Image2_Click: The user guide is not installed: " + guide.string() + " was not found"},
+      {"no browser", false, true, true, {"xdg-open"}, "",
+       "Error in Image2_Click: No program to show the user guide " + guide.string() +
+           " could be started (xdg-open, of the package xdg-utils: File not found)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(guide.parent_path());
+    std::filesystem::remove(helpFile);
+    if (c.guideInstalled) {
+      std::filesystem::create_directories(guide.parent_path());
+      std::ofstream(guide) << "<html></html>";
+    }
+    if (c.helpFile) {
+      std::filesystem::create_directories(helpFile.parent_path());
+      std::ofstream(helpFile) << "help";
+    }
+    if (c.guideNamed) ::setenv("DORVANE_GUIDE", guide.c_str(), 1);
+    else ::unsetenv("DORVANE_GUIDE");
+    auto launcher = std::make_shared<Launcher>();
+    launcher->missing = c.missing;
+    auto previous = dvp::fs::SetProcessLauncher(launcher);
+    const std::string out = Run({"click Image2", "close"});
+    dvp::fs::SetProcessLauncher(previous);
+    ::unsetenv("DORVANE_GUIDE");
+    if (c.started.empty()) {
+      EXPECT_TRUE(launcher->started.empty()) << launcher->started.front();
+    } else {
+      ASSERT_EQ(launcher->started.size(), 1u) << out;
+      EXPECT_EQ(launcher->started[0], c.started);
+      EXPECT_EQ(launcher->styles[0], dvp::fs::WindowStyle::NormalFocus);
+    }
+    if (c.message.empty()) EXPECT_EQ(out.find("[message]"), std::string::npos) << out;
+    else EXPECT_NE(out.find("[message] Dorvane | exclamation | " + c.message), std::string::npos) << out;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(builtGuide)) << "the build keeps the guide in " << builtGuide;
 }
 
 }  // namespace

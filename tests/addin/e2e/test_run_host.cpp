@@ -274,10 +274,43 @@ TEST_F(RunHost, AnExportWithoutADrawingSaysWhereItsDrawingWent) {
   EXPECT_TRUE(fs::exists(root / "book.dxf"));
 }
 
-TEST_F(RunHost, AnAddinThatIsNotRegisteredIsHintedOnce) {
+TEST_F(RunHost, AFreshPerUserFolderIsPreparedOnFirstUse) {
   SurveyCsv("book.csv", 3);
   Write("actions.txt", "close\n");
   const std::string cmd = "cd '" + root.string() + "' && DORVANE_HOME='" + (root / "fresh").string() + "' '" +
+                          host.string() + "' run book.csv --script actions.txt 2>&1";
+  Result r = dvtest::RunCommand(cmd);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("prepared the per-user folder for dorvane-rori "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[show] Dorvane Rori"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(root / "fresh" / "drive_c" / "Program Files" / "Dorvane" / "dorvane.exe"));
+  // Once is enough.
+  r = dvtest::RunCommand(cmd);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("prepared"), std::string::npos) << r.out;
+}
+
+TEST_F(RunHost, AnAddinThatIsNotRegisteredIsHintedOnce) {
+  SurveyCsv("book.csv", 3);
+  Write("actions.txt", "close\n");
+  // A prepared folder whose registration of the add-in was taken out of the registry.
+  const fs::path fresh = root / "fresh";
+  fs::copy(root / "home", fresh, fs::copy_options::recursive);
+  const fs::path reg = fresh / "registry" / "HKEY_CURRENT_USER.reg";
+  std::ifstream in(reg, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string kept;
+  for (std::size_t start = 0; start < text.str().size();) {
+    std::size_t end = text.str().find("\n\n", start);
+    end = end == std::string::npos ? text.str().size() : end + 2;
+    const std::string block = text.str().substr(start, end - start);
+    if (block.rfind("[HKEY_CURRENT_USER\\Software\\Classes", 0) != 0) kept += block;
+    start = end;
+  }
+  std::ofstream(reg, std::ios::binary | std::ios::trunc) << kept;
+  const std::string cmd = "cd '" + root.string() + "' && DORVANE_HOME='" + fresh.string() + "' '" +
                           host.string() + "' run book.csv --script actions.txt 2>&1";
   Result r = dvtest::RunCommand(cmd);
   EXPECT_EQ(r.status, 1) << r.out;
