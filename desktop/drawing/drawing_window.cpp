@@ -78,15 +78,6 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   zoom_out->setShortcut(QKeySequence::ZoomOut);
   connect(zoom_out, &QAction::triggered, this, [this] { canvas_->ZoomBy(1 / kZoomStep); });
 
-  QMenu* file_menu = menuBar()->addMenu(tr("&File"));
-  file_menu->addAction(open);
-  file_menu->addSeparator();
-  file_menu->addAction(close_action);
-  QMenu* view_menu = menuBar()->addMenu(tr("&View"));
-  view_menu->addAction(extents);
-  view_menu->addAction(zoom_in);
-  view_menu->addAction(zoom_out);
-  view_menu->addAction(dock->toggleViewAction());
   QToolBar* tools = addToolBar(tr("View"));
   tools->setObjectName("viewTools");
   tools->setMovable(false);
@@ -95,6 +86,16 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   tools->addAction(zoom_out);
   tools->addSeparator();
   tools->addAction(open);
+  QMenu* file_menu = menuBar()->addMenu(tr("&File"));
+  file_menu->addAction(open);
+  BuildFileActions(file_menu, tools);
+  file_menu->addSeparator();
+  file_menu->addAction(close_action);
+  QMenu* view_menu = menuBar()->addMenu(tr("&View"));
+  view_menu->addAction(extents);
+  view_menu->addAction(zoom_in);
+  view_menu->addAction(zoom_out);
+  view_menu->addAction(dock->toggleViewAction());
 
   coordinates_ = new QLabel;
   coordinates_->setMinimumWidth(280);
@@ -149,8 +150,20 @@ bool DrawingWindow::OpenFile(const QString& path) {
 }
 
 void DrawingWindow::ChooseFile() {
-  QString path = QFileDialog::getOpenFileName(this, tr("Open drawing"), QString(), tr("Drawings (*.dxf);;All files (*)"));
-  if (!path.isEmpty()) OpenFile(path);
+  QString path = QFileDialog::getOpenFileName(this, tr("Open drawing"), StartFolder(), tr("Drawings (*.dxf);;All files (*)"),
+                                              nullptr, QFileDialog::DontUseNativeDialog);
+  if (path.isEmpty()) return;
+  if (!kept_ || !open_) {
+    OpenFile(path);
+    return;
+  }
+  // The kept drawing gives way to the other one: its unsaved changes are asked about first.
+  if (!ConfirmClose()) return;
+  try {
+    Keep(open_(path.toStdString()));
+  } catch (const dvp::PlatformError& e) {
+    QMessageBox::warning(this, tr("Dorvane Rori"), tr("Cannot open the drawing.\n%1").arg(QString::fromStdString(e.description())));
+  }
 }
 
 QString DrawingWindow::coordinatesText() const { return coordinates_->text(); }
