@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-#include "RunHarness.h"
+#include "qt_run.h"
 #include "data/frmMain.h"
 #include "dialogs/ControlKS2.h"
 #include "dialogs/frmText.h"
@@ -25,57 +25,8 @@
 
 namespace {
 
-const char* const kSettings[] = {"AddNewLayer", "Delaunay", "LayerColor", "PDMode",      "PDSurround", "PDSize",
-                                 "TxtInsert",   "TxtOption", "NumDecimals", "AutoScale", "Connect"};
-
-// Runs `body` from the event loop once the loop is up (inside whatever modal loop is running).
-void Soon(std::function<void()> body) { QTimer::singleShot(20, qApp, std::move(body)); }
-
-class QtRun : public dvtest::RunTest {
- protected:
-  void TearDown() override {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    dvtest::RunTest::TearDown();
-  }
-
-  // Runs the main window in the windowed view over the spreadsheet window, with a user who
-  // follows `lines`; the view stays for the test to look at until the next run.
-  void RunQt(const std::vector<std::string>& lines) {
-    view = std::make_shared<dvq::QtView>();
-    window = std::make_unique<dvq::SheetWindow>(excel, view.get());
-    window->show();
-    dvtest::UiDriver driver(*view, lines, window.get());
-    dvp::ui::SetView(view);
-    driver.Start();
-    dv::Process();
-    dvp::ui::SetView(nullptr);
-    problems = driver.Problems();
-    probes = driver.Probes();
-  }
-
-  std::map<std::string, std::string> Saved() {
-    std::map<std::string, std::string> s;
-    for (const char* name : kSettings) s[name] = dvtest::Stored(name);
-    return s;
-  }
-
-  // Back to the state of a fresh run: no settings stored, no main window, no points.
-  void Reset() {
-    counter = std::make_shared<dvtest::CountingBackend>();
-    dvp::reg::SetBackend(counter);
-    dvtest::CreateKey(dvp::reg::HKEY_CURRENT_USER, dv::kOptionsKey);
-    dv::ReleaseMainForm();
-    dv::ClearPointTable();
-    window.reset();
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  std::shared_ptr<dvq::QtView> view;
-  std::unique_ptr<dvq::SheetWindow> window;
-  std::vector<std::string> problems;
-  std::map<std::string, std::string> probes;
-};
+using dvtest::QtRun;
+using dvtest::Soon;
 
 TEST_F(QtRun, KeysGoThroughTheScaleFilter) {
   RunQt({"select txtScale", "type txtScale 1a.2.5-", "key txtScale Backspace", "type txtScale 7", "show",
