@@ -28,6 +28,7 @@
 #include "dvq/logo.h"
 #include "dvq/qt_view.h"
 #include "dvq/sheet_window.h"
+#include "import_notes.h"
 #include "import_report.h"
 #include "session.h"
 #include "spreadsheet_host.h"
@@ -40,22 +41,6 @@ namespace {
 constexpr const char* kTitle = "Dorvane Rori";
 
 void Tell(const std::string& text, int icon) { dvp::ui::MsgBox(text, dvp::ui::vbOKOnly | icon, kTitle); }
-
-// The view the add-in sees in a windowed run: the windowed view, and after each message box the
-// drawing window's offer to save when the message was the export's refusal of unsaved changes.
-class RunView final : public dvp::ui::ForwardingView {
- public:
-  RunView(std::shared_ptr<dvq::QtView> view, WindowedDrawing& drawing)
-      : ForwardingView(std::move(view)), drawing_(drawing) {}
-  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
-    const int answer = ForwardingView::MsgBox(prompt, buttons, title);
-    drawing_.AfterMessage();
-    return answer;
-  }
-
- private:
-  WindowedDrawing& drawing_;
-};
 
 // The layer colour a run of the add-in starts with: its saved setting (yellow when none is).
 std::optional<std::int32_t> SavedLayerColor() {
@@ -81,28 +66,6 @@ std::optional<std::int32_t> SavedLayerColor() {
   return color;
 }
 
-// What the text import skipped, shown in the windows as soon as it has run.
-class ImportNotes {
- public:
-  ImportNotes(dvq::QtView& view, std::function<void(const QString&)> show) : show_(std::move(show)) {
-    QObject::connect(&view, &dvq::QtView::modelTouched, &view, [this] { Check(); });
-  }
-  // The add-in's library is loaded once its object was created.
-  void AddinLoaded() {
-    if (!report_) report_ = ImportReportSource();
-  }
-
- private:
-  void Check() {
-    if (!report_) return;
-    std::string text = report_();
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!text.empty()) show_(QString::fromStdString(text));
-  }
-  std::function<std::string()> report_;
-  std::function<void(const QString&)> show_;
-};
-
 // The add-in's RunProcess, called as the spreadsheet's menu calls it; an error that leaves it
 // is shown as the automation client shows it. Afterwards the drawing an export drew is kept.
 void RunAddin(WindowedDrawing& drawing, ImportNotes& notes) {
@@ -112,7 +75,7 @@ void RunAddin(WindowedDrawing& drawing, ImportNotes& notes) {
     Tell(err.str(), dvp::ui::vbCritical);
     return;
   }
-  notes.AddinLoaded();
+  if (!notes.HasReport()) notes.SetReport(ImportReportSource());
   std::ostringstream out;
   bool ok = false;
   try {

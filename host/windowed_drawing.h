@@ -17,6 +17,7 @@
 
 #include "drawing/drawing_window.h"
 #include "dvp/drawing_app.h"
+#include "dvp/ui.h"
 
 namespace host {
 
@@ -60,6 +61,22 @@ class WindowedDrawing : public QObject {
   QPointer<dvq::drawing::DrawingWindow> window_;
   bool drew_ = false;       // an export drew since the last run ended
   bool refused_ = false;    // the export found the drawing unsaved
+};
+
+// The view the add-in sees in a windowed run: the windowed view, and after each message box the
+// drawing window's offer to save when the message was the export's refusal of unsaved changes.
+class RunView final : public dvp::ui::ForwardingView {
+ public:
+  RunView(std::shared_ptr<dvp::ui::View> view, WindowedDrawing& drawing)
+      : ForwardingView(std::move(view)), drawing_(drawing) {}
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
+    const int answer = ForwardingView::MsgBox(prompt, buttons, title);
+    drawing_.AfterMessage();
+    return answer;
+  }
+
+ private:
+  WindowedDrawing& drawing_;
 };
 
 // The folder where new drawings are first proposed when the workbook has no file of its own:

@@ -62,6 +62,7 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   });
 
   auto* open = new QAction(tr("&Open drawing..."), this);
+  open->setObjectName("open");
   open->setShortcut(QKeySequence::Open);
   connect(open, &QAction::triggered, this, &DrawingWindow::ChooseFile);
   auto* close_action = new QAction(tr("&Close"), this);

@@ -25,17 +25,23 @@ namespace {
 
 const char* const kProduct = "Dorvane Rori";
 
+// The desktop's key for a command, else the usual one (some desktops name none).
+QKeySequence KeyFor(QKeySequence::StandardKey key, const char* usual) {
+  const QKeySequence standard(key);
+  return standard.isEmpty() ? QKeySequence(QLatin1String(usual)) : standard;
+}
+
 }  // namespace
 
 void DrawingWindow::BuildFileActions(QMenu* file_menu, QToolBar* tools) {
   save_ = new QAction(tr("&Save"), this);
   save_->setObjectName("save");
-  save_->setShortcut(QKeySequence::Save);
+  save_->setShortcut(KeyFor(QKeySequence::Save, "Ctrl+S"));
   save_->setToolTip(tr("Save the drawing (Ctrl+S)"));
   connect(save_, &QAction::triggered, this, [this] { Save(); });
   save_as_ = new QAction(tr("Save &as..."), this);
   save_as_->setObjectName("saveAs");
-  save_as_->setShortcut(QKeySequence::SaveAs);
+  save_as_->setShortcut(KeyFor(QKeySequence::SaveAs, "Ctrl+Shift+S"));
   connect(save_as_, &QAction::triggered, this, [this] { SaveAs(); });
   file_menu->addAction(save_);
   file_menu->addAction(save_as_);

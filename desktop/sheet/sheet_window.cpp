@@ -172,7 +172,10 @@ void SheetWindow::BuildMenus() {
   saveAs->setShortcut(QKeySequence::SaveAs);
   file->addSeparator();
   QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
-  quit->setShortcut(QKeySequence::Quit);
+  quit->setObjectName(QStringLiteral("quit"));
+  // Ctrl+Q where the desktop names no key for quitting.
+  quit->setShortcut(QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                                                : QKeySequence(QKeySequence::Quit));
 }
 
 void SheetWindow::SetCommandBarControls(const std::vector<std::string>& captions,

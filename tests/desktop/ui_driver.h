@@ -97,6 +97,11 @@ class UiDriver {
   const std::map<std::string, std::string>& Probes() const { return probes_; }
   // The texts of the message boxes answered, in order.
   const std::vector<std::string>& Messages() const { return messages_; }
+  // The folders the file dialogs answered started in, in order.
+  const std::vector<std::string>& DialogFolders() const { return folders_; }
+  // `do NAME` lines call the test's action of that name from the event loop (for what happens
+  // outside the add-in's forms: the drawing window, the spreadsheet window).
+  void SetAction(const std::string& name, std::function<void()> action) { actions_[name] = std::move(action); }
 
  private:
   struct Answer {
@@ -125,6 +130,8 @@ class UiDriver {
         if (QWidget* w = view_.WindowOf(*f)) w->close();
         return;
       }
+      // Answers still queued wait a while for the dialogs that come after the forms closed.
+      if (!answers_.empty() && ++idle_ < kIdleTicks) return Schedule();
       done_ = true;
       return;
     }
@@ -168,6 +175,7 @@ class UiDriver {
   bool Ready(const std::string& act, const std::vector<std::string>& w) const {
     if (act == "menu") return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
     if (act == "close" || act == "show" || act == "probe") return view_.ActiveForm() != nullptr;
+    if (act == "do") return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
     if (act == "press" || act == "keys")
       return KeyTarget() && KeyTarget()->isVisible() && !QApplication::activeModalWidget() &&
              !QApplication::activePopupWidget();
@@ -211,6 +219,11 @@ class UiDriver {
 
   void Run(const std::string& act, const std::vector<std::string>& w, const std::string& line) {
     if (act == "show") return;
+    if (act == "do") {
+      auto it = actions_.find(w.at(1));
+      if (it == actions_.end()) return problems_.push_back("no action: " + line);
+      return it->second();
+    }
     if (act == "probe") {
       dvp::ui::Form* f = view_.ActiveForm();
       if (w.at(1) == "focus") {
@@ -311,6 +324,7 @@ class UiDriver {
       return true;
     }
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      folders_.push_back(dialog->directory().absolutePath().toStdString());
       if (TakeAnswer("file", value) && dvp::AsciiLower(value) != "cancel") {
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(value));
         static_cast<QDialog*>(dialog)->accept();
@@ -365,6 +379,10 @@ class UiDriver {
   std::map<std::string, std::string> probes_;
   RangePick rangePick_;
   std::vector<std::string> messages_;
+  std::vector<std::string> folders_;
+  std::map<std::string, std::function<void()>> actions_;
+  static constexpr int kIdleTicks = 200;
+  int idle_ = 0;
 };
 
 }  // namespace dvtest
