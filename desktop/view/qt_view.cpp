@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QScreen>
 
 #include <algorithm>
@@ -263,6 +264,14 @@ void QtView::ShowPopup(dvp::ui::Form& form, dvp::ui::PopupMenu& menu) {
 void QtView::Repaint(dvp::ui::Control& control) {
   FormWindow* window = Find(control.Owner());
   if (!window) return;
+  // A progress bar is told every value (the export sets it for every point): it is painted
+  // again only when the whole percentage it shows changes.
+  if (auto* bar = dynamic_cast<const dvp::ui::ProgressBar*>(&control)) {
+    auto* shown = qobject_cast<QProgressBar*>(window->WidgetOf(control));
+    if (shown && shown->value() == bar->Percent() && shown->isVisibleTo(window) == bar->Visible &&
+        shown->isEnabled() == bar->Enabled)
+      return;
+  }
   window->SyncControl(control);
   if (QWidget* w = window->WidgetOf(control)) w->repaint();
 }
