@@ -122,22 +122,25 @@ int RunOverCalc(const WindowedRun& run, QApplication& app) {
   Session session;
   CalcDetach calc;
   calc.app = AttachCalc(*run.calcPipe, dvp::fs::UserRoot(), true, "run", std::cout, std::cerr);
-  std::shared_ptr<dvp::xl::Workbook> book;
+  std::shared_ptr<dvp::xl::Workbook> book;   // the document the add-in works on now
   auto view = std::make_shared<dvq::QtView>();
-  if (calc.app) {
+  // The add-in's windows stand over the window of the document in front.
+  auto keepToFront = [&] {
+    if (!calc.app) return;
     try {
+      calc.app->KeepTo(nullptr);
       book = calc.app->ActiveWorkbook();
-      if (book) {
-        const auto w = calc.app->WindowOf(book);
-        view->SetOwnerWindow(w.handle, QRect(w.x, w.y, w.width, w.height));
-      }
+      calc.app->KeepTo(book);
+      const auto w = book ? calc.app->WindowOf(book) : dvcalc::CalcApplication::DocumentWindow{};
+      view->SetOwnerWindow(w.handle, QRect(w.x, w.y, w.width, w.height));
     } catch (const dvp::PlatformError& e) {
       std::cerr << "dorvane-rori run: " << e.description() << "\n";
     }
-  }
-  view->SetDefaultFolder([book] { return BookFolder(book).toStdString(); });
-  WindowedDrawing drawing([book] { return BookFolder(book).isEmpty() ? DocumentsFolder() : BookFolder(book); },
-                          [book] { return BookStem(book); },
+  };
+  keepToFront();
+  view->SetDefaultFolder([&book] { return BookFolder(book).toStdString(); });
+  WindowedDrawing drawing([&book] { return BookFolder(book).isEmpty() ? DocumentsFolder() : BookFolder(book); },
+                          [&book] { return BookStem(book); },
                           [](const QString& text) { std::cout << text.toStdString() << std::endl; }, true);
   session.previousView = dvp::ui::SetView(std::make_shared<RunView>(view, drawing));
   session.viewSet = true;
@@ -152,17 +155,25 @@ int RunOverCalc(const WindowedRun& run, QApplication& app) {
     for (const QString& line : text.split(QLatin1Char('\n'))) std::cout << "[import] " << line.toStdString() << "\n";
   });
   drawing.Register(run.drawing);
-  front.Listen([&view, &drawing] {
-    if (view->BringToFront()) return;
-    if (auto* w = drawing.Window()) {
-      w->show();
-      w->raise();
-      w->activateWindow();
-    }
+  // Another pick of the menu: the add-in's window comes to the front; when only the drawing
+  // window is open (an export closed the main window), the main window opens again, over the
+  // document in front now, and the exports go on into the same drawing.
+  bool running = false;
+  auto runAddin = [&] {
+    running = true;
+    RunAddin(drawing, notes);
+    running = false;
+  };
+  front.Listen([&] {
+    if (view->BringToFront() || running) return;
+    QTimer::singleShot(0, &app, [&] {
+      keepToFront();
+      runAddin();
+    });
   });
-  RunAddin(drawing, notes);
+  runAddin();
+  if (drawing.Window() && drawing.Window()->isVisible()) app.exec();
   view->SetRangeSource(nullptr);
-  if (drawing.Window() && drawing.Window()->isVisible()) return app.exec();
   return 0;
 }
 

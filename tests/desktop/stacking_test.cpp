@@ -28,6 +28,17 @@
 #include "dialogs/dialogs.h"
 #include "qt_run.h"
 
+// Leaks that are the X platform's libraries' own (caches kept for the life of the process), so that
+// the sanitized build reports only ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n"
+         "leak:libfreetype\n"
+         "leak:libglib\n"
+         "leak:libdbus\n"
+         "leak:libxcb\n"
+         "leak:libX11\n";
+}
+
 namespace {
 
 // What a command printed.
