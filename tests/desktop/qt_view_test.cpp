@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -129,6 +130,31 @@ TEST_F(QtRun, HoverButtonSwapsItsLookAsThePointerComesAndGoes) {
   EXPECT_FALSE(form.hovOK2.Timer1().Enabled);
   form.Unload();
   EXPECT_EQ(view->WindowOf(form), nullptr);
+}
+
+TEST_F(QtRun, TheColourButtonShowsTheLayerColour) {
+  view = std::make_shared<dvq::QtView>();
+  view->ShowColorOn("hovColor", [] { return std::optional<std::int32_t>(0x0000FF); });   // red, as a COLORREF
+  dvp::ui::SetView(view);
+  dv::frmMain& form = dv::CreateMainForm();
+  form.ShowModeless();
+  QWidget* button = view->WidgetOf(form.hovColor);
+  ASSERT_NE(button, nullptr);
+  auto foot = [button] { return button->grab().toImage().pixelColor(button->width() / 2, button->height() - 4); };
+  EXPECT_EQ(foot(), QColor(255, 0, 0));
+  // A colour confirmed in the colour dialog shows at once.
+  Soon([] {
+    if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+      dialog->setCurrentColor(QColor(0, 200, 0));
+      dialog->accept();
+    }
+  });
+  dvp::ui::ChooseColorRecord cc;
+  cc.rgbResult = 0x0000FF;
+  cc.Flags = dvp::ui::CC_RGBINIT;
+  ASSERT_TRUE(dvp::ui::ChooseColorA(cc));
+  EXPECT_EQ(foot(), QColor(0, 200, 0));
+  form.Unload();
 }
 
 // A small form whose button fails, for the error paths of the view.
