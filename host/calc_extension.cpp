@@ -1,5 +1,6 @@
 // Installing and removing the Calc extension with LibreOffice's unopkg.
 #include "calc_extension.h"
+#include "calc_extension_package.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,9 +91,16 @@ bool InstallCalcExtension(const fs::path& root, const fs::path& hostProgram, std
   fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec, ec);
   fs::copy_file(package, folder / package.filename(), fs::copy_options::overwrite_existing, ec);
+  const fs::path installed = folder / package.filename();
+  // The copy that goes into Calc names this installation's start script itself.
+  try {
+    RecordStartScript(installed, script.string());
+  } catch (const dvp::PlatformError& e) {
+    err << "dorvane-rori install: " << e.description() << "\n";
+    return false;
+  }
 
   std::string said;
-  const fs::path installed = folder / package.filename();
   const bool added = ::geteuid() == 0
                          ? WithUserCalc([&](dvcalc::CalcApplication& calc) { calc.AddUserExtension(installed.string()); }, said)
                          : Unopkg("add --force " + Quoted(installed.string()), said) == 0;

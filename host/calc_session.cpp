@@ -48,6 +48,12 @@ std::shared_ptr<dvcalc::CalcApplication> AttachCalc(const std::string& pipe, con
     RegisterSpreadsheet(StartSpreadsheet(root));
     return nullptr;
   }
+  // The run keeps to the document in front now: selections the user makes in another document
+  // while it runs are not taken, nor is it exported into another document's drawing.
+  try {
+    if (auto book = calc->ActiveWorkbook()) calc->KeepTo(book);
+  } catch (const dvp::PlatformError&) {
+  }
   dvp::RegisterActiveObject(kExcelProgId, std::any(std::shared_ptr<dvp::xl::Application>(calc)));
   return calc;
 }

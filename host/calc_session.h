@@ -17,7 +17,8 @@ namespace host {
 
 // Attaches to the Calc listening on `pipe` and registers it as the running spreadsheet
 // application (its own folder is <root>/excel, as for workbook files). With `start`, a Calc is
-// started listening there when none answers (headless when there is no display). When no Calc
+// started listening there when none answers (headless when there is no display). The run keeps
+// to the document that is active then (CalcApplication::KeepTo). When no Calc
 // can be reached, one line on `err` names the pipe and says how to start Calc listening, and a
 // spreadsheet application without workbooks is registered instead, so that the add-in says
 // "No active worksheet"; the result is then null.

@@ -10,21 +10,27 @@
 
 namespace host {
 
-void PrintImportReport(std::ostream& out) {
+std::function<std::string()> ImportReportSource() {
   Registration reg;
   try {
     reg = FindRegistration(kAddinProgId);
   } catch (const dvp::PlatformError&) {
-    return;
+    return {};
   }
   void* lib = ::dlopen(reg.library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!lib) return;
+  if (!lib) return {};
   using ReportFn = const char* (*)();
-  if (auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneImportReport"))) {
-    std::istringstream lines(report());
-    for (std::string line; std::getline(lines, line);) out << "[import] " << line << "\n";
-  }
-  ::dlclose(lib);   // drops only the reference taken here; the library stays loaded
+  auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneImportReport"));
+  ::dlclose(lib);   // drops only the reference taken here; the library stays loaded for the process
+  if (!report) return {};
+  return [report] { return std::string(report()); };
+}
+
+void PrintImportReport(std::ostream& out) {
+  auto report = ImportReportSource();
+  if (!report) return;
+  std::istringstream lines(report());
+  for (std::string line; std::getline(lines, line);) out << "[import] " << line << "\n";
 }
 
 }  // namespace host

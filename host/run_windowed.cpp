@@ -1,37 +1,38 @@
-// The windowed run: the spreadsheet window with the workbook, the command-bar menu that the
-// installer registered, and the add-in's RunProcess called from it as the spreadsheet's menu
-// calls it. Drawings the exports changed are written back after each run of the add-in.
+// The windowed run: the spreadsheet window with the workbook (or a running Calc), the
+// command-bar menu that the installer registered, and the add-in's RunProcess called from it as
+// the spreadsheet's menu calls it. The drawing of the run is kept in the drawing window
+// (windowed_drawing.h).
 #include "run_windowed.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QPointer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <any>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <vector>
 
-#include "dvq/app_range_source.h"
+#include "calc_front.h"
 #include "calc_session.h"
 #include "com_loader.h"
-#include "drawing/drawing_window.h"
-#include "drawing_shown.h"
-#include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
 #include "dvp/objects.h"
+#include "dvp/registry.h"
 #include "dvp/ui.h"
+#include "dvq/app_range_source.h"
 #include "dvq/logo.h"
 #include "dvq/qt_view.h"
 #include "dvq/sheet_window.h"
+#include "import_notes.h"
+#include "import_report.h"
 #include "session.h"
 #include "spreadsheet_host.h"
+#include "windowed_drawing.h"
 
 namespace host {
 
@@ -41,83 +42,40 @@ constexpr const char* kTitle = "Dorvane Rori";
 
 void Tell(const std::string& text, int icon) { dvp::ui::MsgBox(text, dvp::ui::vbOKOnly | icon, kTitle); }
 
-// The drawing window opens here after every export of a windowed run: the export has shown the
-// CAD application and zoomed to the drawing's extents, and `drawing` is what it shows. It is drawn
-// from the drawing in memory, as it will be saved; one window shows the latest export.
-QPointer<dvq::drawing::DrawingWindow>& DrawingWindowShown() {
-  static QPointer<dvq::drawing::DrawingWindow> window;
-  return window;
-}
-
-void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) {
-  auto& window = DrawingWindowShown();
-  const std::string text = dvp::cad::DrawingText(drawing);
-  if (text.empty()) return;
-  std::string name = drawing->FullName();
-  name = name.empty() ? "New drawing" : std::filesystem::path(name).filename().string();
-  try {
-    auto shown = dvq::drawing::DrawingWindow::FromText(text, QString::fromStdString(name));
-    if (window) window->close();
-    window = shown.release();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { delete DrawingWindowShown().data(); });
-    window->resize(1100, 760);
-    window->show();
-    window->raise();
-  } catch (const dvp::PlatformError& e) {
-    Tell("The drawing cannot be shown: " + e.description(), dvp::ui::vbExclamation);
-  }
-}
-
-// The drawings of this run: the one opened with --drawing, and those of applications that an
-// export started itself ("create a new application").
-struct Drawings {
-  std::shared_ptr<dvp::cad::Document> opened;
-  std::vector<std::shared_ptr<dvp::cad::DrawingApplication>> started;
-};
-
-// Writes back what the add-in's run changed; a new drawing without a file is offered a file.
-// `parent` is the window the file dialog opens over (may be null); `status` tells what was saved.
-using StatusLine = std::function<void(const QString&)>;
-void SaveDrawings(Drawings& d, QWidget* parent, const StatusLine& status) {
-  try {
-    if (d.opened && !d.opened->Saved()) {
-      d.opened->Save();
-      status(QStringLiteral("Saved the drawing ") + QString::fromStdString(d.opened->FullName()));
-    }
-  } catch (const dvp::PlatformError& e) {
-    Tell("The drawing could not be saved: " + e.description(), dvp::ui::vbExclamation);
-  }
-  for (const auto& app : d.started) {
-    auto doc = app->ActiveDocument();
-    if (!doc || doc->Saved()) continue;
-    const int answer = dvp::ui::MsgBox("The export drew into a new drawing. Save it as a DXF file?",
-                                       dvp::ui::vbYesNo | dvp::ui::vbQuestion, kTitle);
-    if (answer != dvp::ui::vbYes) continue;
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save the drawing as"), QString(),
-                                                QStringLiteral("Drawing (*.dxf)"), nullptr,
-                                                QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty()) continue;
-    if (!path.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive)) path += QStringLiteral(".dxf");
-    try {
-      doc->SaveAs(path.toStdString());
-      status(QStringLiteral("Saved the drawing ") + path);
-    } catch (const dvp::PlatformError& e) {
-      Tell("The drawing could not be saved: " + e.description(), dvp::ui::vbExclamation);
+// The layer colour a run of the add-in starts with: its saved setting (yellow when none is).
+std::optional<std::int32_t> SavedLayerColor() {
+  using namespace dvp::reg;
+  constexpr std::int32_t kYellow = 65535;
+  HKEY key = 0;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwell\\Dorvane\\Options", 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS)
+    return kYellow;
+  DWORD type = 0, size = 64;
+  BYTE data[64] = {};
+  std::optional<std::int32_t> color = kYellow;
+  if (RegQueryValueExA(key, "LayerColor", nullptr, &type, data, &size) == ERROR_SUCCESS) {
+    if (type == REG_DWORD && size == 4) {
+      std::uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = (v << 8) | data[i];
+      color = static_cast<std::int32_t>(v);
+    } else if (type == REG_SZ) {
+      color = static_cast<std::int32_t>(std::strtol(reinterpret_cast<const char*>(data), nullptr, 10));
     }
   }
-  d.started.clear();
+  RegCloseKey(key);
+  return color;
 }
 
 // The add-in's RunProcess, called as the spreadsheet's menu calls it; an error that leaves it
-// is shown as the automation client shows it.
-void RunAddin(Drawings& drawings, QWidget* parent, const StatusLine& status) {
+// is shown as the automation client shows it. Afterwards the drawing an export drew is kept.
+void RunAddin(WindowedDrawing& drawing, ImportNotes& notes) {
   std::ostringstream err;
   std::shared_ptr<dvp::Dispatch> dorvane = CreateAddin("run", err);
   if (!dorvane) {
     Tell(err.str(), dvp::ui::vbCritical);
     return;
   }
+  if (!notes.HasReport()) notes.SetReport(ImportReportSource());
   std::ostringstream out;
   bool ok = false;
   try {
@@ -131,28 +89,7 @@ void RunAddin(Drawings& drawings, QWidget* parent, const StatusLine& status) {
     if (text.rfind("[error] ", 0) == 0) text.erase(0, 8);
     Tell(text, dvp::ui::vbCritical);
   }
-  SaveDrawings(drawings, parent, status);
-}
-
-// The drawing the CAD application has open (--drawing), and the class factory for the
-// applications an export starts itself; the drawing window opens after every export.
-void RegisterDrawings(const WindowedRun& run, Drawings& drawings) {
-  if (!run.drawing.empty()) {
-    auto cad = std::make_shared<dvp::cad::DrawingApplication>();
-    try {
-      drawings.opened = cad->OpenDrawing(run.drawing);
-    } catch (const dvp::PlatformError& e) {
-      Tell(e.description() + "\r\n(the export will start a CAD application with a new drawing)", dvp::ui::vbExclamation);
-      cad.reset();
-    }
-    if (cad)
-      dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(WatchedDrawing(cad, ShowDrawingWindow)));
-  }
-  dvp::RegisterClassFactory(dvp::cad::kApplicationClassId, [&drawings] {
-    auto started = dvp::cad::CreateDrawingApplication();
-    drawings.started.push_back(started);
-    return std::any(WatchedDrawing(started, ShowDrawingWindow));
-  });
+  drawing.AfterRun();
 }
 
 void SetUpApplication() {
@@ -161,26 +98,82 @@ void SetUpApplication() {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dvq::Logo(64))));
 }
 
-// The run over a running Calc: the add-in's main window stands over the user's Calc window, as
-// picking the menu there would show it, and its range prompt follows the selection in Calc. The
-// document stays open in Calc with its changes; the drawing window stays until it is closed.
+// A workbook's folder and name without extension, when it has a file of its own.
+QString BookFolder(const std::shared_ptr<dvp::xl::Workbook>& book) {
+  if (!book) return {};
+  const QFileInfo file(QString::fromStdString(book->FullName()));
+  return file.isAbsolute() && file.absoluteDir().exists() ? file.absolutePath() : QString();
+}
+QString BookStem(const std::shared_ptr<dvp::xl::Workbook>& book) {
+  if (BookFolder(book).isEmpty()) return {};
+  return QFileInfo(QString::fromStdString(book->FullName())).completeBaseName();
+}
+
+// The run over a running Calc: the add-in's windows stand over the window of the document the
+// run started on (transient for Calc's frame window), and the range prompt follows the selection
+// in that document. The document stays open in Calc with its changes; the drawing window stays
+// until it is closed (asking about unsaved changes first).
 int RunOverCalc(const WindowedRun& run, QApplication& app) {
+  CalcFront front(dvp::fs::UserRoot().string() + "\n" + *run.calcPipe);
+  if (front.AskOpenRun()) {
+    std::cout << "Dorvane Rori is already open over this Calc: its window was brought to the front\n";
+    return 0;
+  }
   Session session;
   CalcDetach calc;
   calc.app = AttachCalc(*run.calcPipe, dvp::fs::UserRoot(), true, "run", std::cout, std::cerr);
+  std::shared_ptr<dvp::xl::Workbook> book;   // the document the add-in works on now
   auto view = std::make_shared<dvq::QtView>();
-  session.previousView = dvp::ui::SetView(view);
+  // The add-in's windows stand over the window of the document in front.
+  auto keepToFront = [&] {
+    if (!calc.app) return;
+    try {
+      calc.app->KeepTo(nullptr);
+      book = calc.app->ActiveWorkbook();
+      calc.app->KeepTo(book);
+      const auto w = book ? calc.app->WindowOf(book) : dvcalc::CalcApplication::DocumentWindow{};
+      view->SetOwnerWindow(w.handle, QRect(w.x, w.y, w.width, w.height));
+    } catch (const dvp::PlatformError& e) {
+      std::cerr << "dorvane-rori run: " << e.description() << "\n";
+    }
+  };
+  keepToFront();
+  view->SetDefaultFolder([&book] { return BookFolder(book).toStdString(); });
+  WindowedDrawing drawing([&book] { return BookFolder(book).isEmpty() ? DocumentsFolder() : BookFolder(book); },
+                          [&book] { return BookStem(book); },
+                          [](const QString& text) { std::cout << text.toStdString() << std::endl; }, true);
+  session.previousView = dvp::ui::SetView(std::make_shared<RunView>(view, drawing));
   session.viewSet = true;
   std::unique_ptr<dvq::AppRangeSource> source;
   if (calc.app) {
     source = std::make_unique<dvq::AppRangeSource>(calc.app);
     view->SetRangeSource(source.get());
   }
-  Drawings drawings;
-  RegisterDrawings(run, drawings);
-  RunAddin(drawings, nullptr, [](const QString& text) { std::cout << text.toStdString() << "\n"; });
+  view->ShowColorOn("hovColor", SavedLayerColor);
+  ImportNotes notes(*view, [&view](const QString& text) {
+    view->ShowNote(text);
+    for (const QString& line : text.split(QLatin1Char('\n'))) std::cout << "[import] " << line.toStdString() << "\n";
+  });
+  drawing.Register(run.drawing);
+  // Another pick of the menu: the add-in's window comes to the front; when only the drawing
+  // window is open (an export closed the main window), the main window opens again, over the
+  // document in front now, and the exports go on into the same drawing.
+  bool running = false;
+  auto runAddin = [&] {
+    running = true;
+    RunAddin(drawing, notes);
+    running = false;
+  };
+  front.Listen([&] {
+    if (view->BringToFront() || running) return;
+    QTimer::singleShot(0, &app, [&] {
+      keepToFront();
+      runAddin();
+    });
+  });
+  runAddin();
+  if (drawing.Window() && drawing.Window()->isVisible()) app.exec();
   view->SetRangeSource(nullptr);
-  if (DrawingWindowShown() && DrawingWindowShown()->isVisible()) return app.exec();
   return 0;
 }
 
@@ -206,15 +199,22 @@ int RunWindowed(const WindowedRun& run) {
   auto excel = StartSpreadsheet(dvp::fs::UserRoot());
   RegisterSpreadsheet(excel);
   auto view = std::make_shared<dvq::QtView>();
-  session.previousView = dvp::ui::SetView(view);
-  session.viewSet = true;
-
   dvq::SheetWindow window(excel, view.get());
-  Drawings drawings;
-  RegisterDrawings(run, drawings);
-  const StatusLine status = [&window](const QString& text) { window.ShowStatus(text); };
-  window.SetCommandBarControls(excel->MenuControls(1),
-                               [&](const std::string&) { RunAddin(drawings, &window, status); });
+  WindowedDrawing drawing([&window] { return QString::fromStdString(window.WorkbookFolder()); },
+                          [&window] { return BookStem(window.Workbook()); },
+                          [&window](const QString& text) { window.ShowStatus(text); }, false);
+  // The spreadsheet window is the program: closing it quits, after asking about the workbooks
+  // and the drawing.
+  window.SetCloseGuard([&drawing] { return drawing.ConfirmClose(); });
+  session.previousView = dvp::ui::SetView(std::make_shared<RunView>(view, drawing));
+  session.viewSet = true;
+  view->ShowColorOn("hovColor", SavedLayerColor);
+  ImportNotes notes(*view, [&window, &view](const QString& text) {
+    window.ShowStatus(text);
+    view->ShowNote(text);
+  });
+  drawing.Register(run.drawing);
+  window.SetCommandBarControls(excel->MenuControls(1), [&](const std::string&) { RunAddin(drawing, notes); });
   window.show();
   // With a workbook, the add-in's main window opens over it, as picking the menu would.
   if (!run.workbook.empty() && window.OpenWorkbook(QString::fromStdString(run.workbook)))

@@ -201,7 +201,7 @@ void frmMain::ImportTextFile() {
     bool ok = CheckRange2(sheet->RangeOf(sheet->Cells(2, 2), sheet->Cells(d.count + 1, 4)), offending,
                           idColumn, descColumn);
     ShowDataArea(ok, offending, idColumn, descColumn);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     try {
       if (ExcelApp) {
         ExcelApp->SetCalculation(dvp::xl::kCalculationAutomatic);
@@ -209,7 +209,12 @@ void frmMain::ImportTextFile() {
       }
     } catch (const std::exception&) {
     }
-    dvp::ui::MsgBox("Error reading file " + InputFileName, dvp::ui::vbOKOnly | dvp::ui::vbExclamation,
+    // A workbook that refuses the new sheet (open read-only, its structure protected) is the
+    // reason, not the file: it is said on a second line.
+    const auto* refused = dynamic_cast<const dvp::PlatformError*>(&e);
+    const std::string reason =
+        refused && refused->number() == dvp::errnum::kPermissionDenied ? "\r\n" + refused->description() : "";
+    dvp::ui::MsgBox("Error reading file " + InputFileName + reason, dvp::ui::vbOKOnly | dvp::ui::vbExclamation,
                     "Dorvane");
   }
 }

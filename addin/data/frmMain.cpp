@@ -99,7 +99,7 @@ frmMain::frmMain()
   Pictures(hovPStyle, "style", "Set point style, size and position options");
   Pictures(hovPText, "text", "Set point text options");
   Pictures(hovGlobe, "globe", "Click to set triangulation options or disable 3D faces");
-  Pictures(hovExport, "export", "Export data to AutoCAD");
+  Pictures(hovExport, "export", "Export data to the drawing file");
   Pictures(hovCancel, "cancel", "");
   txtScale.ToolTipText = "Scale up or down all coordinates";
 

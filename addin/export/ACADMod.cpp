@@ -222,7 +222,7 @@ void WritePoints() {
   bool unsaved = true;
   TryStatement([&] { unsaved = !st.app->ActiveDocument()->Saved(); });
   if (unsaved) {
-    dvp::ui::MsgBox("Please save your work in AutoCAD\r\n(you do not need to exit Dorvane Rori form)",
+    dvp::ui::MsgBox("Please save your work in the drawing window\r\n(you do not need to exit Dorvane Rori form)",
                     dvp::ui::vbInformation, "Dorvane");
     quitStarted();
     return;

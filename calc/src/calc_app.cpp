@@ -28,6 +28,7 @@
 #include "dvp/faults.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
+#include "document_window.h"
 #include "model.h"
 #include "selection.h"
 
@@ -55,6 +56,7 @@ struct CalcApplication::Impl {
   dvp::xl::WorkbookApplication lists;                 // Path, add-ins and menus
   mutable std::vector<std::shared_ptr<CalcBook>> books;
   mutable std::shared_ptr<CalcBook> recent;           // the last document seen active or loaded
+  std::shared_ptr<CalcBook> kept;                     // the one document of a run (KeepTo)
   bool displayAlerts = true;
   bool screenUpdating = true;
   int calculation = dvp::xl::kCalculationAutomatic;
@@ -84,6 +86,7 @@ struct CalcApplication::Impl {
     ++link->generation;   // the user may have changed the documents since we last looked
     link->FlushWrites();
     return link->Call("Application.ActiveWorkbook", [&]() -> std::shared_ptr<CalcBook> {
+      if (kept) return Open(kept) ? kept : nullptr;
       Reference<css::sheet::XSpreadsheetDocument> front(desktop->getCurrentComponent(), UNO_QUERY);
       if (front.is()) return recent = Wrap(front);
       // A hidden document is never in front: the one loaded or seen last, else any spreadsheet.
@@ -137,6 +140,7 @@ CalcApplication::~CalcApplication() {
   }
   impl_->link->releaseApplication = nullptr;
   impl_->locked.clear();
+  impl_->kept.reset();
   impl_->recent.reset();
   impl_->books.clear();
   impl_->desktop.clear();
@@ -173,6 +177,20 @@ void CalcApplication::CloseDocument(const std::shared_ptr<dvp::xl::Workbook>& bo
   if (!mine) throw dvp::PlatformError("Subscript out of range", 9);
   if (impl_->recent == mine) impl_->recent.reset();
   impl_->link->Call("Workbook.Close", [&] { Reference<css::util::XCloseable>(mine->Uno(), UNO_QUERY_THROW)->close(true); });
+}
+
+void CalcApplication::KeepTo(const std::shared_ptr<dvp::xl::Workbook>& book) {
+  auto mine = std::dynamic_pointer_cast<CalcBook>(book);
+  if (book && !mine) throw dvp::PlatformError("Subscript out of range", 9);
+  impl_->kept = mine;
+  if (mine) impl_->recent = mine;
+}
+
+CalcApplication::DocumentWindow CalcApplication::WindowOf(const std::shared_ptr<dvp::xl::Workbook>& book) {
+  dvp::faults::Check("Application.WindowOf");
+  auto mine = std::dynamic_pointer_cast<CalcBook>(book);
+  if (!mine) throw dvp::PlatformError("Subscript out of range", 9);
+  return impl_->link->Call("Window.Handle", [&] { return detail::WindowOfView(mine->Controller()); });
 }
 
 std::optional<std::string> CalcApplication::SelectionAddress() {

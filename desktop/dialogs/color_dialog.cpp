@@ -27,6 +27,7 @@ bool ColorDialog(QWidget* parent, dvp::ui::ChooseColorRecord& cc) {
                              ? QColor(int(ref & 0xFFu), int((ref >> 8) & 0xFFu), int((ref >> 16) & 0xFFu))
                              : QColor(Qt::black);
   QColorDialog dialog(parent);
+  if (!parent) OwnTopLevel(&dialog);
   dialog.setObjectName(QStringLiteral("ColorDialog"));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setCurrentColor(initial);

@@ -35,10 +35,13 @@ QStringList NameFilters(const std::string& filter) {
   return out;
 }
 
-bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn) {
-  QString folder = QDir::currentPath();
-  if (!ofn.lpstrInitialDir.empty()) folder = QString::fromStdString(dvp::fs::NativePath(ofn.lpstrInitialDir).string());
-  QFileDialog dialog(parent, ofn.lpstrTitle.empty() ? QStringLiteral("Open") : ToQt(ofn.lpstrTitle), folder);
+bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, const std::string& defaultFolder) {
+  // Where the caller says, else where the user's work is; never the program's working folder
+  // (which may be the installation folder).
+  QString start = QString::fromStdString(defaultFolder.empty() ? QDir::homePath().toStdString() : defaultFolder);
+  if (!ofn.lpstrInitialDir.empty()) start = QString::fromStdString(dvp::fs::NativePath(ofn.lpstrInitialDir).string());
+  QFileDialog dialog(parent, ofn.lpstrTitle.empty() ? QStringLiteral("Open") : ToQt(ofn.lpstrTitle), start);
+  if (!parent) OwnTopLevel(&dialog);
   dialog.setObjectName(QStringLiteral("OpenFileDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

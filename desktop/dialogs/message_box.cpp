@@ -1,6 +1,9 @@
-// Message boxes with the vb buttons, icons, default button and answer codes.
+// Message boxes with the vb buttons, icons, default button and answer codes; the owner of
+// dialogs that stand over another program's window.
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <vector>
 
@@ -41,10 +44,25 @@ QMessageBox::Icon IconOf(int buttons) {
   }
 }
 
+QPointer<QWindow>& DialogOwner() {
+  static QPointer<QWindow> owner;
+  return owner;
+}
+
 }  // namespace
+
+void SetDialogOwner(QWindow* owner) { DialogOwner() = owner; }
+
+void OwnTopLevel(QWidget* window) {
+  QWindow* owner = DialogOwner();
+  if (!owner || window->parentWidget()) return;
+  window->winId();   // the window system's window, so that its owner can be set before it shows
+  if (QWindow* handle = window->windowHandle()) handle->setTransientParent(owner);
+}
 
 int MessageBox(QWidget* parent, const std::string& prompt, int buttons, const std::string& title) {
   QMessageBox box(parent);
+  if (!parent) OwnTopLevel(&box);
   box.setObjectName(QStringLiteral("MsgBox"));
   box.setWindowTitle(ToQt(title));
   box.setText(ToQt(prompt));

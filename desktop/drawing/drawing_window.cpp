@@ -62,6 +62,7 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   });
 
   auto* open = new QAction(tr("&Open drawing..."), this);
+  open->setObjectName("open");
   open->setShortcut(QKeySequence::Open);
   connect(open, &QAction::triggered, this, &DrawingWindow::ChooseFile);
   auto* close_action = new QAction(tr("&Close"), this);
@@ -78,8 +79,17 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   zoom_out->setShortcut(QKeySequence::ZoomOut);
   connect(zoom_out, &QAction::triggered, this, [this] { canvas_->ZoomBy(1 / kZoomStep); });
 
+  QToolBar* tools = addToolBar(tr("View"));
+  tools->setObjectName("viewTools");
+  tools->setMovable(false);
+  tools->addAction(extents);
+  tools->addAction(zoom_in);
+  tools->addAction(zoom_out);
+  tools->addSeparator();
+  tools->addAction(open);
   QMenu* file_menu = menuBar()->addMenu(tr("&File"));
   file_menu->addAction(open);
+  BuildFileActions(file_menu, tools);
   file_menu->addSeparator();
   file_menu->addAction(close_action);
   QMenu* view_menu = menuBar()->addMenu(tr("&View"));
@@ -93,14 +103,6 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   connect(lineweights, &QAction::toggled, canvas_, &DrawingCanvas::SetLineweightsShown);
   view_menu->addSeparator();
   view_menu->addAction(lineweights);
-  QToolBar* tools = addToolBar(tr("View"));
-  tools->setObjectName("viewTools");
-  tools->setMovable(false);
-  tools->addAction(extents);
-  tools->addAction(zoom_in);
-  tools->addAction(zoom_out);
-  tools->addSeparator();
-  tools->addAction(open);
 
   coordinates_ = new QLabel;
   coordinates_->setMinimumWidth(280);
@@ -155,8 +157,20 @@ bool DrawingWindow::OpenFile(const QString& path) {
 }
 
 void DrawingWindow::ChooseFile() {
-  QString path = QFileDialog::getOpenFileName(this, tr("Open drawing"), QString(), tr("Drawings (*.dxf);;All files (*)"));
-  if (!path.isEmpty()) OpenFile(path);
+  QString path = QFileDialog::getOpenFileName(this, tr("Open drawing"), StartFolder(), tr("Drawings (*.dxf);;All files (*)"),
+                                              nullptr, QFileDialog::DontUseNativeDialog);
+  if (path.isEmpty()) return;
+  if (!kept_ || !open_) {
+    OpenFile(path);
+    return;
+  }
+  // The kept drawing gives way to the other one: its unsaved changes are asked about first.
+  if (!ConfirmClose()) return;
+  try {
+    Keep(open_(path.toStdString()));
+  } catch (const dvp::PlatformError& e) {
+    QMessageBox::warning(this, tr("Dorvane Rori"), tr("Cannot open the drawing.\n%1").arg(QString::fromStdString(e.description())));
+  }
 }
 
 QString DrawingWindow::coordinatesText() const { return coordinates_->text(); }

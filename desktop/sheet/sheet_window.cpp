@@ -146,6 +146,8 @@ SheetWindow::SheetWindow(std::shared_ptr<dvp::xl::WorkbookApplication> app, QtVi
   if (view_) {
     view_->SetMainWindow(this);
     view_->SetRangeSource(this);
+    view_->SetPlacement([this] { return FreeArea(); });
+    view_->SetDefaultFolder([this] { return WorkbookFolder(); });
     connect(view_, &QtView::modelTouched, this, &SheetWindow::Refresh);
   }
   Refresh();
@@ -153,6 +155,8 @@ SheetWindow::SheetWindow(std::shared_ptr<dvp::xl::WorkbookApplication> app, QtVi
 
 SheetWindow::~SheetWindow() {
   if (view_) {
+    view_->SetPlacement(nullptr);
+    view_->SetDefaultFolder(nullptr);
     view_->SetRangeSource(nullptr);
     view_->SetMainWindow(nullptr);
   }
@@ -172,7 +176,10 @@ void SheetWindow::BuildMenus() {
   saveAs->setShortcut(QKeySequence::SaveAs);
   file->addSeparator();
   QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
-  quit->setShortcut(QKeySequence::Quit);
+  quit->setObjectName(QStringLiteral("quit"));
+  // Ctrl+Q where the desktop names no key for quitting.
+  quit->setShortcut(QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                                                : QKeySequence(QKeySequence::Quit));
 
   // Help: the user guide in the system's browser, and the version with the licence.
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -458,7 +465,33 @@ bool SheetWindow::ConfirmClose() {
     if (answer == dvp::ui::vbCancel) return false;
     if (answer == dvp::ui::vbYes && !Save(book)) return false;
   }
-  return true;
+  return !closeGuard_ || closeGuard_();
+}
+
+QRect SheetWindow::FreeArea() const {
+  if (!isVisible()) return {};
+  QWidget* port = grid_->viewport();
+  const QRect shown(port->mapToGlobal(QPoint(0, 0)), port->size());
+  if (!book_ || pages_->currentIndex() == 0) return shown;
+  int last = 0;
+  try {
+    if (auto sheet = model_->Sheet()) last = sheet->LastUsedColumn();
+  } catch (const dvp::PlatformError&) {
+  }
+  if (last <= 0) return shown;
+  QHeaderView* header = grid_->horizontalHeader();
+  // Columns scrolled out of sight on the left leave the whole grid free.
+  const int right = std::max(0, header->sectionViewportPosition(last - 1) + header->sectionSize(last - 1));
+  if (right >= port->width()) return {};
+  return QRect(shown.left() + right, shown.top(), shown.width() - right, shown.height());
+}
+
+std::string SheetWindow::WorkbookFolder() const {
+  if (!book_) return {};
+  // A workbook not saved yet has only a name ("Book1"), no folder of its own.
+  const QFileInfo file(QString::fromStdString(book_->FullName()));
+  if (!file.isAbsolute() || !file.absoluteDir().exists()) return {};
+  return file.absolutePath().toStdString();
 }
 
 void SheetWindow::closeEvent(QCloseEvent* event) {

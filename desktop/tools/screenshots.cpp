@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   g_out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(g_out);
   auto view = std::make_shared<dvq::QtView>();
+  view->ShowColorOn("hovColor", [] { return std::optional<std::int32_t>(0x0080FF); });   // orange layers
   dvp::ui::SetView(view);
   Forms(*view);
   Sheet(*view, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SOURCE_DIR "/samples/survey.xlsx"));

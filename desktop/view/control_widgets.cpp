@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "dvq/qt_view.h"
 #include "view/art_pixmaps.h"
 #include "view/form_window.h"
 
@@ -149,9 +150,12 @@ void TextBoxWidget::Type(int keyAscii) {
   window_.Deliver([this, keyAscii] {
     SelectionToModel();
     const bool passed = box_->TypeKey(keyAscii);
+    const bool stayed = box_->Owner().ActiveControl() == box_;
     // An unfiltered Tab moves the focus on, as the scripted view's `key BOX Tab` does.
-    if (keyAscii == kKeyTab && passed && box_->Owner().ActiveControl() == box_)
-      window_.TabFrom(box_, true);
+    if (keyAscii == kKeyTab && passed && stayed) window_.TabFrom(box_, true);
+    // Enter that the box lets through without a meaning of its own (it keeps the focus) presses
+    // the form's default button, as in desktop dialogs.
+    if (keyAscii == kKeyEnter && passed && stayed) window_.PressDefault();
   });
 }
 
@@ -227,17 +231,21 @@ void CheckBoxWidget::focusInEvent(QFocusEvent* event) {
 // ---------------------------------------------------------------------------------------------
 
 PictureWidget::PictureWidget(FormWindow& window, dvp::ui::Control& control, QWidget* parent)
-    : QWidget(parent), window_(window), control_(&control) {
+    : QWidget(parent), window_(window), control_(&control), inArray_(!PictureArray(control).empty()) {
   setObjectName(QString::fromStdString(control.Name()));
   setMouseTracking(control.TracksPointer());
-  setFocusPolicy(control.CanFocus() ? Qt::ClickFocus : Qt::NoFocus);
+  // A picture of an array is reached by Tab and the arrow keys, never by a click (a click picks
+  // it without taking the focus from the box the user types in).
+  setFocusPolicy(control.CanFocus() ? Qt::ClickFocus : inArray_ ? Qt::TabFocus : Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PictureWidget::Show(const dvp::ui::Control& control) {
   ShowCommon(*this, control);
-  if (picture_ != control.ShownPicture()) {
+  const std::optional<QColor> color = window_.View().ColorShownOn(control);
+  if (picture_ != control.ShownPicture() || color_ != color) {
     picture_ = control.ShownPicture();
+    color_ = color;
     repaint();   // a new look shows at once (the hover picture while the pointer moves on)
   }
 }
@@ -255,10 +263,39 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   if (pressed_ && underMouse()) target.translate(1, 1);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(target, image);
-  if (hasFocus() && control_->TracksPointer()) {
+  if (color_) {
+    // The colour the button stands for, as a bar along its foot.
+    const int h = std::max(4, height() / 5);
+    const QRect bar(2, height() - h - 2, width() - 4, h);
+    p.fillRect(bar, *color_);
+    p.setPen(QColor(60, 60, 60));
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
+  }
+  if (hasFocus()) {
     p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+}
+
+void PictureWidget::keyPressEvent(QKeyEvent* event) {
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  const int key = event->key();
+  if (plain && control_->TracksPointer() &&
+      (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (!event->isAutoRepeat()) window_.Press(control_);
+    return;
+  }
+  if (plain && inArray_) {
+    switch (key) {
+      case Qt::Key_Left: return window_.MoveInArray(control_, -1, 0);
+      case Qt::Key_Right: return window_.MoveInArray(control_, 1, 0);
+      case Qt::Key_Up: return window_.MoveInArray(control_, 0, -1);
+      case Qt::Key_Down: return window_.MoveInArray(control_, 0, 1);
+      case Qt::Key_Space: return window_.Deliver([c = control_] { c->UserClick(); });
+      default: break;
+    }
+  }
+  QWidget::keyPressEvent(event);   // Esc, Enter and the rest go to the form
 }
 
 void PictureWidget::Pointer(int what, int button, Qt::KeyboardModifiers modifiers, QPointF at) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 #include "dvp/forms.h"
@@ -89,6 +90,8 @@ class PictureWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // Space or Enter press a focused button; the arrow keys move along a picture array.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Pointer(int what, int button, Qt::KeyboardModifiers modifiers, QPointF at);
@@ -96,6 +99,8 @@ class PictureWidget : public QWidget {
   FormWindow& window_;
   dvp::ui::Control* control_;
   std::string picture_;
+  std::optional<QColor> color_;   // a colour the view shows on the button (the layer colour)
+  bool inArray_ = false;
   bool pressed_ = false;
 };
 

@@ -2,9 +2,12 @@
 #include "view/form_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 #include "dvq/qt_view.h"
 #include "view/control_widgets.h"
@@ -22,6 +25,14 @@ bool OnScreen(const dvp::ui::Control& c) {
 }
 
 }  // namespace
+
+std::string PictureArray(const dvp::ui::Control& control) {
+  if (control.Kind() != "Picture" || !control.Click) return {};
+  const std::string& name = control.Name();
+  const std::size_t open = name.find('(');
+  if (open == std::string::npos || open == 0 || name.back() != ')') return {};
+  return name.substr(0, open);
+}
 
 FormWindow::FormWindow(QtView& view, dvp::ui::Form& form, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -93,7 +104,12 @@ void FormWindow::Resize() {
     right = std::max(right, c->Left + c->Width);
     bottom = std::max(bottom, c->Top + c->Height);
   }
-  const QSize size(Pixels(right + kMarginTwips), Pixels(bottom + kMarginTwips));
+  QSize size(Pixels(right + kMarginTwips), Pixels(bottom + kMarginTwips));
+  if (note_ && note_->isVisibleTo(this)) {
+    const int h = note_->heightForWidth(size.width() - 16);
+    note_->setGeometry(8, size.height() - 4, size.width() - 16, h);
+    size.rheight() += h + 4;
+  }
   if (this->size() != size) setFixedSize(size);
 }
 
@@ -151,7 +167,107 @@ void FormWindow::Deliver(const std::function<void()>& event) { view_.Deliver(thi
 
 void FormWindow::TabFrom(dvp::ui::Control* from, bool forward) {
   if (!form_) return;
-  if (dvp::ui::Control* next = form_->NextInTabOrder(from, forward)) form_->SetFocus(next);
+  // The focus moved by the keyboard: controls show where it is.
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  // The stops in creation order: controls that take the focus, and each picture array once, at
+  // its picked picture (the one in its highlighted look), else its first.
+  std::vector<dvp::ui::Control*> stops;
+  std::vector<std::string> arrays;
+  int at = -1;   // the stop `from` is, or the last stop before it
+  bool fromIsStop = false;
+  for (dvp::ui::Control* c : form_->Controls()) {
+    const std::string array = PictureArray(*c);
+    const bool usable = c->Enabled && c->Visible;
+    if (!array.empty()) {
+      const bool seen = std::find(arrays.begin(), arrays.end(), array) != arrays.end();
+      if (!seen && usable) {
+        arrays.push_back(array);
+        dvp::ui::Control* target = c;
+        for (dvp::ui::Control* o : form_->Controls())
+          if (PictureArray(*o) == array && o->ShownPicture().size() > 4 &&
+              o->ShownPicture().compare(o->ShownPicture().size() - 4, 4, "_sel") == 0)
+            target = o;
+        stops.push_back(target);
+        if (from && PictureArray(*from) == array) {
+          at = static_cast<int>(stops.size()) - 1;
+          fromIsStop = true;
+        }
+      }
+      continue;
+    }
+    const bool stop = usable && c->CanFocus();
+    if (stop) stops.push_back(c);
+    if (c == from) {
+      at = static_cast<int>(stops.size()) - 1;
+      fromIsStop = stop;
+    }
+  }
+  if (stops.empty()) return;
+  const int n = static_cast<int>(stops.size());
+  int next;
+  if (forward) next = (at + 1) % n;
+  else next = fromIsStop ? (at - 1 + n) % n : (at + n) % n;
+  if (next < 0) next = n - 1;
+  form_->SetFocus(stops[static_cast<std::size_t>(next)]);
+}
+
+dvp::ui::Control* FormWindow::ButtonNamed(const std::string& prefix) const {
+  if (!form_) return nullptr;
+  for (dvp::ui::Control* c : form_->Controls())
+    if (c->TracksPointer() && c->Name().rfind(prefix, 0) == 0 && c->Enabled && c->Visible) return c;
+  return nullptr;
+}
+
+void FormWindow::Press(dvp::ui::Control* button) {
+  if (!button || !form_) return;
+  Deliver([button] {
+    if (button->Enabled && button->Visible && button->Click) button->Click();
+  });
+}
+
+void FormWindow::MoveInArray(dvp::ui::Control* from, int dx, int dy) {
+  if (!form_) return;
+  const std::string array = PictureArray(*from);
+  dvp::ui::Control* best = nullptr;
+  int bestDistance = INT_MAX;
+  for (dvp::ui::Control* c : form_->Controls()) {
+    if (c == from || PictureArray(*c) != array || !c->Enabled || !c->Visible) continue;
+    const int along = dx ? (c->Left - from->Left) * dx : (c->Top - from->Top) * dy;
+    const int across = dx ? c->Top - from->Top : c->Left - from->Left;
+    if (along <= 0 || across != 0) continue;
+    if (along < bestDistance) {
+      best = c;
+      bestDistance = along;
+    }
+  }
+  if (!best) return;
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  Deliver([this, best] {
+    form_->SetFocus(best);
+    best->UserClick();
+  });
+}
+
+void FormWindow::SetNote(const QString& text) {
+  if (!note_) {
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setWordWrap(true);
+    note_->setTextFormat(Qt::PlainText);
+    note_->setStyleSheet(QStringLiteral("color: #7a4a00;"));
+  }
+  note_->setText(text);
+  note_->setToolTip(text);
+  note_->setVisible(!text.isEmpty());
+  Resize();
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+  // Keys no control took: Esc cancels, Enter confirms, as in desktop dialogs.
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && event->key() == Qt::Key_Escape) return PressCancel();
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) return PressDefault();
+  QWidget::keyPressEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

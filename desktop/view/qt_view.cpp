@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QScreen>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "sheet/range_prompt.h"
 #include "view/control_widgets.h"
 #include "view/form_window.h"
+#include "view/placement.h"
 
 namespace dvq {
 
@@ -78,9 +82,60 @@ void QtView::SetMainWindow(QWidget* window) {
 
 void QtView::SetBusy(bool busy) { busy_ = busy; }
 
+void QtView::SetOwnerWindow(std::uintptr_t handle, QRect frame) {
+  // Only a window system that knows the other program's windows can make ours transient for
+  // one (X11); elsewhere the handle means nothing to it.
+  owner_.reset();
+  if (handle && QGuiApplication::platformName() == QLatin1String("xcb"))
+    owner_.reset(QWindow::fromWinId(static_cast<WId>(handle)));
+  ownerFrame_ = frame;
+  SetDialogOwner(owner_.get());
+}
+
+std::string QtView::DefaultFolder() const {
+  std::string folder = defaultFolder_ ? defaultFolder_() : std::string();
+  if (folder.empty() || !QDir(QString::fromStdString(folder)).exists()) folder = QDir::homePath().toStdString();
+  return folder;
+}
+
+void QtView::ShowColorOn(const std::string& control, std::function<std::optional<std::int32_t>()> initial) {
+  colorControl_ = control;
+  initialColor_ = std::move(initial);
+  color_.reset();
+}
+
+std::optional<QColor> QtView::ColorShownOn(const dvp::ui::Control& control) const {
+  if (control.Name() != colorControl_ || !color_) return std::nullopt;
+  const auto ref = static_cast<std::uint32_t>(*color_);
+  return QColor(int(ref & 0xFFu), int((ref >> 8) & 0xFFu), int((ref >> 16) & 0xFFu));
+}
+
+void QtView::ShowNote(const QString& text) {
+  // Under the window that was opened first and is still open: the add-in's main window.
+  FormWindow* outer = nullptr;
+  for (auto& [form, window] : windows_)
+    if (!outer || window->property("opened").toInt() < outer->property("opened").toInt()) outer = window;
+  if (outer) outer->SetNote(text);
+}
+
+bool QtView::BringToFront() {
+  QWidget* front = nullptr;
+  if (prompt_ && prompt_->isVisible()) front = prompt_;
+  else if (!modal_.empty()) front = modal_.back();
+  else if (dvp::ui::Form* f = ActiveForm()) front = Find(*f);
+  if (!front) return false;
+  front->show();
+  front->raise();
+  front->activateWindow();
+  return true;
+}
+
 QWidget* QtView::DialogParent() const {
   if (!modal_.empty()) return modal_.back();
-  return main_;
+  if (main_) return main_;
+  // Over another program's window: the form opened last (the progress window during an export).
+  dvp::ui::Form* f = ActiveForm();
+  return f ? Find(*f) : nullptr;
 }
 
 FormWindow* QtView::Find(const dvp::ui::Form& form) const {
@@ -104,22 +159,39 @@ QWidget* QtView::WidgetOf(const dvp::ui::Control& control) const {
 }
 
 FormWindow* QtView::Open(dvp::ui::Form& form) {
-  QWidget* over = DialogParent();
+  QWidget* over = modal_.empty() ? nullptr : modal_.back();
   auto* window = new FormWindow(*this, form, main_);
   static int opened = 0;
   window->setProperty("opened", ++opened);
   windows_[&form] = window;
+  if (!main_) OwnTopLevel(window);
+  if (initialColor_ && !colorControl_.empty() && form.Find(colorControl_)) color_ = initialColor_();
   window->Sync();
-  // Centred over the window it belongs to, else on the screen.
-  const QRect area = over ? over->frameGeometry() : window->screen()->availableGeometry();
-  QRect place = window->frameGeometry();
-  place.moveCenter(area.center());
-  window->move(place.topLeft());
+  Place(window, over);
   window->show();
   window->raise();
   window->activateWindow();
   if (!form.ActiveControl()) window->setFocus(Qt::ActiveWindowFocusReason);
   return window;
+}
+
+void QtView::Place(FormWindow* window, QWidget* over) {
+  QRect place = window->frameGeometry();
+  if (over) {
+    // A form opened from another: centred over it, as dialogs open over their window.
+    place.moveCenter(over->frameGeometry().center());
+    window->move(place.topLeft());
+    return;
+  }
+  // The first form: beside the sheet's data in the window the sheet is in.
+  const QRect host = main_ ? main_->frameGeometry() : ownerFrame_;
+  const QRect screen = (host.isEmpty() ? window->screen() : QGuiApplication::screenAt(host.center()) ? QGuiApplication::screenAt(host.center()) : window->screen())->availableGeometry();
+  if (host.isEmpty()) {
+    place.moveCenter(screen.center());
+    window->move(place.topLeft());
+    return;
+  }
+  window->move(BesideData(host, freeArea_ ? freeArea_() : QRect(), place.size(), screen));
 }
 
 void QtView::Discard(FormWindow* window) {
@@ -192,6 +264,14 @@ void QtView::ShowPopup(dvp::ui::Form& form, dvp::ui::PopupMenu& menu) {
 void QtView::Repaint(dvp::ui::Control& control) {
   FormWindow* window = Find(control.Owner());
   if (!window) return;
+  // A progress bar is told every value (the export sets it for every point): it is painted
+  // again only when the whole percentage it shows changes.
+  if (auto* bar = dynamic_cast<const dvp::ui::ProgressBar*>(&control)) {
+    auto* shown = qobject_cast<QProgressBar*>(window->WidgetOf(control));
+    if (shown && shown->value() == bar->Percent() && shown->isVisibleTo(window) == bar->Visible &&
+        shown->isEnabled() == bar->Enabled)
+      return;
+  }
   window->SyncControl(control);
   if (QWidget* w = window->WidgetOf(control)) w->repaint();
 }
@@ -218,12 +298,31 @@ int QtView::MsgBox(const std::string& prompt, int buttons, const std::string& ti
   return MessageBox(DialogParent(), prompt, buttons, title);
 }
 
-bool QtView::GetOpenFileName(dvp::ui::OpenFileName& ofn) { return OpenFileDialog(DialogParent(), ofn); }
+bool QtView::GetOpenFileName(dvp::ui::OpenFileName& ofn) {
+  return OpenFileDialog(DialogParent(), ofn, DefaultFolder());
+}
 
-bool QtView::ChooseColor(dvp::ui::ChooseColorRecord& cc) { return ColorDialog(DialogParent(), cc); }
+bool QtView::ChooseColor(dvp::ui::ChooseColorRecord& cc) {
+  if (!ColorDialog(DialogParent(), cc)) return false;
+  if (!colorControl_.empty()) {
+    color_ = cc.rgbResult;
+    SyncAll();
+  }
+  return true;
+}
 
 std::optional<std::string> QtView::InputRange(const std::string& prompt, const std::string& title) {
-  RangePrompt dialog(main_ ? main_.data() : DialogParent(), prompt, title, rangeSource_);
+  // Owned by the form that asks, so it stays above it; beside it, so it hides none of it.
+  QWidget* form = modal_.empty() ? nullptr : modal_.back();
+  RangePrompt dialog(form ? form : main_.data(), prompt, title, rangeSource_);
+  if (!form && !main_) OwnTopLevel(&dialog);
+  dialog.adjustSize();
+  if (form) {
+    QScreen* screen = QGuiApplication::screenAt(form->frameGeometry().center());
+    dialog.move(NextTo(form->frameGeometry(), dialog.frameGeometry().size(),
+                       (screen ? screen : form->screen())->availableGeometry()));
+  }
+  prompt_ = &dialog;
   // While the prompt is up the sheet takes the user's picks and the forms wait.
   picking_ = true;
   if (rangeSource_) rangeSource_->BeginPick([&dialog](const std::string& a) { dialog.SetAddress(a); });
@@ -282,9 +381,11 @@ bool QtView::eventFilter(QObject* watched, QEvent* event) {
   if (!IsInput(event->type()) || !watched->isWidgetType()) return false;
   QWidget* top = static_cast<QWidget*>(watched)->window();
   if (!Blocked(top)) return false;
-  // A click on a waiting window brings the window that has the user's attention forward.
-  if (event->type() == QEvent::MouseButtonPress) {
-    QWidget* front = picking_ ? main_.data() : DialogParent();
+  // A click on a waiting window, or closing it, brings the window that has the user's attention
+  // forward. A close is refused: the window and what it holds stay until that window is done.
+  if (event->type() == QEvent::Close) event->ignore();
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Close) {
+    QWidget* front = picking_ ? (prompt_ ? prompt_.data() : main_.data()) : DialogParent();
     if (front && front != top) {
       front->raise();
       front->activateWindow();

@@ -129,6 +129,34 @@ TEST_F(CalcApp, TheRangePromptFollowsTheSelectionInCalc) {
   }
 }
 
+TEST_F(CalcApp, ARunKeepsToTheDocumentItStartedOn) {
+  const fs::path first = dir / "first.xlsx", second = dir / "second.xlsx";
+  dvtest::WriteWorkbook(first, 1, [](int, const auto& set) { dvtest::SurveyRows(10, set); });
+  dvtest::WriteWorkbook(second, 1, [](int, const auto& set) { dvtest::SurveyRows(30, set); });
+  auto book = Load(first);
+  app->KeepTo(book);
+  auto other = Load(second);   // opened later: Calc's latest document
+  EXPECT_EQ(app->ActiveWorkbook(), book);
+  // The user selects in the other document, then in the run's own: only the latter counts.
+  dvp::xl::Range(other->ActiveSheet(), 1, 3, dvp::xl::kMaxRows, 5).Activate();
+  EXPECT_EQ(app->SelectionAddress(), book->ActiveSheet()->Selection()->Address());
+  dvp::xl::Range(book->ActiveSheet(), 2, 2, 5, 3).Activate();
+  EXPECT_EQ(app->SelectionAddress(), "$B$2:$C$5");
+  auto previous = dvp::ui::SetView(std::make_shared<AnswerView>("selection"));
+  std::optional<dvp::xl::Range> got = app->InputBoxRange("prompt", "Data area");
+  dvp::ui::SetView(previous);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->Sheet()->Parent(), book);
+  // The window the document is shown in: a headless Calc has none on any display.
+  EXPECT_EQ(app->WindowOf(book).handle, 0u);
+  // Once the run's document is closed there is none; letting go follows Calc again.
+  app->CloseDocument(book);
+  opened.erase(opened.begin());
+  EXPECT_EQ(app->ActiveWorkbook(), nullptr);
+  app->KeepTo(nullptr);
+  EXPECT_EQ(app->ActiveWorkbook(), other);
+}
+
 TEST_F(CalcApp, AddedSheetIsInTheOpenDocumentAtOnceAndNothingIsSaved) {
   const fs::path file = dir / "add.xlsx";
   dvtest::WriteWorkbook(file, 1, [](int, const auto& set) { dvtest::SurveyRows(5, set); });

@@ -1,9 +1,16 @@
 // dorvane-rori over a live headless Calc, end to end: `run --calc` defines the data area in the
 // document open in Calc and imports a text file into it (unsaved), `export --calc` draws the same
-// drawing as the export from the workbook file, a missing Calc is reported, and `install --calc`
-// puts the extension into Calc (uninstall takes it out).
+// drawing as the export from the workbook file, a missing Calc is reported, `install --calc`
+// puts the extension into Calc (uninstall takes it out) and its menu finds the installation
+// whatever Calc's environment; a read-only document refuses the import with the reason; and a
+// second start of the windowed run over the same Calc brings the open one forward instead.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <sstream>
@@ -155,6 +162,83 @@ TEST_F(CalcHost, RunStartsACalcWhenNoneListens) {
   EXPECT_TRUE(started) << r.out;
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "[show] Dorvane Rori 1.3")) << r.out;   // a new spreadsheet is active
+}
+
+TEST_F(CalcHost, AReadOnlyDocumentRefusesTheImportAndSaysWhy) {
+  auto book = Load(Survey("shared.xlsx", 5), true);
+  const std::string points = Write("pts.txt", "P1 1 2 3\nP2 4 5 6\n");
+  Write("actions.txt", "click hovFile\nanswer file " + points + "\nclick hovCancel\n");
+  Result r = Host("run --calc " + Pipe() + " --script actions.txt");
+  EXPECT_TRUE(Has(r.out, "[message] Dorvane | exclamation | Error reading file " + points +
+                             "\\nThe document 'shared.xlsx' is read-only in Calc: it cannot be changed -> OK"))
+      << r.out;
+  EXPECT_EQ(book->SheetsCount(), 1);
+}
+
+TEST_F(CalcHost, TheMenuFindsTheInstallationWhateverCalcsEnvironment) {
+  Result r = Host("install --calc");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const fs::path start = root / "home" / "calc" / "start-dorvane-rori";
+  // The macro the menu runs names this installation's start script.
+  const fs::path oxt = root / "home" / "calc" / "dorvane-rori.oxt";
+  Result module = dvtest::RunCommand("/usr/bin/python3 -c \"import sys, zipfile; "
+                                     "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('DorvaneRori/Launch.xba')"
+                                     ".decode())\" '" + oxt.string() + "'");
+  EXPECT_TRUE(Has(module.out, "sStart = &quot;" + start.string() + "&quot;")) << module.out;
+  // In place of the real start (which would open windows), a script that leaves a mark.
+  const fs::path mark = root / "started";
+  std::ofstream(start, std::ios::trunc) << "#!/bin/sh\necho started > '" << mark.string() << "'\n";
+  // The user's Calc, started from a desktop whose environment names no per-user folder of ours.
+  const std::string pipe = Pipe() + "-menu";
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::unsetenv("DORVANE_HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", (root / "elsewhere").c_str(), 1);
+  pid_t calc = 0;
+  std::string why;
+  try {
+    calc = dvcalc::StartCalc({pipe, (root / "user" / ".config" / "libreoffice" / "4").string(), true, true});
+  } catch (const dvp::PlatformError& e) {
+    why = e.description();
+  }
+  ::setenv("HOME", savedHome.c_str(), 1);
+  ASSERT_TRUE(why.empty()) << why;
+  Result menu = dvtest::RunCommand("/usr/bin/python3 '" + std::string(std::getenv("DV_SOURCE_DIR")) +
+                                   "/tests/calc/run_calc_macro.py' '" + pipe +
+                                   "' 'vnd.sun.star.script:DorvaneRori.Launch.RunDorvane?language=Basic&location=application' 2>&1");
+  for (int i = 0; i < 100 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  dvcalc::StopCalc(calc);
+  EXPECT_EQ(menu.status, 0) << menu.out;
+  EXPECT_TRUE(fs::exists(mark)) << "the menu's macro did not run the start script: " << menu.out;
+}
+
+TEST_F(CalcHost, ASecondStartBringsTheOpenRunForward) {
+  Load(Survey("survey.xlsx", 20));
+  // The first start: the add-in's windows over Calc (offscreen), open until it is stopped.
+  const fs::path firstOut = root / "first.txt";
+  Result started = Shell("QT_QPA_PLATFORM=offscreen '" + (bin / "host" / "dorvane-rori").string() + "' run --calc " +
+                         Pipe() + " > '" + firstOut.string() + "' 2>&1 & echo $!");
+  const pid_t first = std::atoi(started.out.c_str());
+  ASSERT_GT(first, 0) << started.out;
+  // It listens for later starts once its window is up.
+  const std::string socket = dvtest::RunCommand("printf '%s\\n%s' '" + (root / "home").string() + "' '" + Pipe() +
+                                                "' | sha1sum | cut -c1-16").out;
+  const fs::path listening = fs::temp_directory_path() /
+                             ("dorvane-rori-" + std::to_string(::getuid()) + "-" + socket.substr(0, 16));
+  for (int i = 0; i < 300 && !fs::exists(listening); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(fs::exists(listening)) << listening << "\n" << Bytes(firstOut);
+  const auto begin = std::chrono::steady_clock::now();
+  Result second = Host("run --calc " + Pipe(), "QT_QPA_PLATFORM=offscreen");
+  const auto took = std::chrono::steady_clock::now() - begin;
+  ::kill(first, SIGTERM);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_TRUE(Has(second.out, "Dorvane Rori is already open over this Calc: its window was brought to the front"))
+      << second.out;
+  EXPECT_LT(took, std::chrono::seconds(5));
+  fs::remove(listening);   // a socket the stopped run could not take away
 }
 
 TEST_F(CalcHost, InstallPutsTheExtensionIntoCalcAndUninstallTakesItOut) {

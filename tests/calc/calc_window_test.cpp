@@ -1,7 +1,8 @@
 // The add-in's windows over a live headless Calc, as "run --calc" shows them (Qt's offscreen
 // platform): the range prompt shows the selection in Calc when it opens and follows the user's
 // new selections there while it is up, an address typed into it stays until the user selects
-// again, and a Calc that goes away while the prompt is up ends in the add-in's own message.
+// again, the run keeps to the document it started on, and a Calc that goes away while the prompt
+// is up ends in the add-in's own message.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -84,6 +85,29 @@ TEST_F(CalcWindows, TheRangePromptFollowsTheSelectionInCalcWhileItIsUp) {
   ASSERT_TRUE(dv::DataArea);
   EXPECT_EQ(dv::DataArea->Address(), "$A$2:$E$251");
   EXPECT_EQ(app->SelectionAddress(), "$A$2:$E$251");   // the add-in selected the data area in Calc
+}
+
+TEST_F(CalcWindows, ThePromptFollowsOnlyTheDocumentTheRunStartedOn) {
+  auto sheet = LoadSurvey();
+  app->KeepTo(book);   // as the windowed run does when it attaches
+  const std::filesystem::path file = dir / "other.xlsx";
+  dvtest::WriteWorkbook(file, 1, [](int, const auto& set) { dvtest::SurveyRows(40, set); });
+  auto other = app->LoadDocument(file.string());   // another document, the latest in Calc
+  std::vector<std::string> shown;
+  auto driver = Run({"answer range B:D", "click hovSet", "close"}, [&](QWidget* prompt, const std::string&) {
+    auto* box = prompt->findChild<QLineEdit*>(QStringLiteral("address"));
+    dvp::xl::Range(other->ActiveSheet(), 3, 2, 9, 4).Activate();   // picked in the other document
+    QTest::qWait(800);
+    shown.push_back(box->text().toStdString());
+    sheet->ParseAddress("B:D")->Activate();                        // picked in the run's own
+    shown.push_back(Shown(box, "B:D"));
+    return true;
+  });
+  app->CloseDocument(other);
+  EXPECT_TRUE(driver->Problems().empty()) << driver->Problems().front();
+  EXPECT_EQ(shown, (std::vector<std::string>{"$A$1", "B:D"}));
+  ASSERT_TRUE(dv::DataArea);
+  EXPECT_EQ(dv::DataArea->Sheet()->Parent(), book);
 }
 
 // Last in this file: it stops the shared Calc and starts another.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,7 +15,7 @@
 #include <map>
 #include <memory>
 
-#include "RunHarness.h"
+#include "qt_run.h"
 #include "data/frmMain.h"
 #include "dialogs/ControlKS2.h"
 #include "dialogs/frmText.h"
@@ -25,57 +26,8 @@
 
 namespace {
 
-const char* const kSettings[] = {"AddNewLayer", "Delaunay", "LayerColor", "PDMode",      "PDSurround", "PDSize",
-                                 "TxtInsert",   "TxtOption", "NumDecimals", "AutoScale", "Connect"};
-
-// Runs `body` from the event loop once the loop is up (inside whatever modal loop is running).
-void Soon(std::function<void()> body) { QTimer::singleShot(20, qApp, std::move(body)); }
-
-class QtRun : public dvtest::RunTest {
- protected:
-  void TearDown() override {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    dvtest::RunTest::TearDown();
-  }
-
-  // Runs the main window in the windowed view over the spreadsheet window, with a user who
-  // follows `lines`; the view stays for the test to look at until the next run.
-  void RunQt(const std::vector<std::string>& lines) {
-    view = std::make_shared<dvq::QtView>();
-    window = std::make_unique<dvq::SheetWindow>(excel, view.get());
-    window->show();
-    dvtest::UiDriver driver(*view, lines, window.get());
-    dvp::ui::SetView(view);
-    driver.Start();
-    dv::Process();
-    dvp::ui::SetView(nullptr);
-    problems = driver.Problems();
-    probes = driver.Probes();
-  }
-
-  std::map<std::string, std::string> Saved() {
-    std::map<std::string, std::string> s;
-    for (const char* name : kSettings) s[name] = dvtest::Stored(name);
-    return s;
-  }
-
-  // Back to the state of a fresh run: no settings stored, no main window, no points.
-  void Reset() {
-    counter = std::make_shared<dvtest::CountingBackend>();
-    dvp::reg::SetBackend(counter);
-    dvtest::CreateKey(dvp::reg::HKEY_CURRENT_USER, dv::kOptionsKey);
-    dv::ReleaseMainForm();
-    dv::ClearPointTable();
-    window.reset();
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  std::shared_ptr<dvq::QtView> view;
-  std::unique_ptr<dvq::SheetWindow> window;
-  std::vector<std::string> problems;
-  std::map<std::string, std::string> probes;
-};
+using dvtest::QtRun;
+using dvtest::Soon;
 
 TEST_F(QtRun, KeysGoThroughTheScaleFilter) {
   RunQt({"select txtScale", "type txtScale 1a.2.5-", "key txtScale Backspace", "type txtScale 7", "show",
@@ -178,6 +130,31 @@ TEST_F(QtRun, HoverButtonSwapsItsLookAsThePointerComesAndGoes) {
   EXPECT_FALSE(form.hovOK2.Timer1().Enabled);
   form.Unload();
   EXPECT_EQ(view->WindowOf(form), nullptr);
+}
+
+TEST_F(QtRun, TheColourButtonShowsTheLayerColour) {
+  view = std::make_shared<dvq::QtView>();
+  view->ShowColorOn("hovColor", [] { return std::optional<std::int32_t>(0x0000FF); });   // red, as a COLORREF
+  dvp::ui::SetView(view);
+  dv::frmMain& form = dv::CreateMainForm();
+  form.ShowModeless();
+  QWidget* button = view->WidgetOf(form.hovColor);
+  ASSERT_NE(button, nullptr);
+  auto foot = [button] { return button->grab().toImage().pixelColor(button->width() / 2, button->height() - 4); };
+  EXPECT_EQ(foot(), QColor(255, 0, 0));
+  // A colour confirmed in the colour dialog shows at once.
+  Soon([] {
+    if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+      dialog->setCurrentColor(QColor(0, 200, 0));
+      dialog->accept();
+    }
+  });
+  dvp::ui::ChooseColorRecord cc;
+  cc.rgbResult = 0x0000FF;
+  cc.Flags = dvp::ui::CC_RGBINIT;
+  ASSERT_TRUE(dvp::ui::ChooseColorA(cc));
+  EXPECT_EQ(foot(), QColor(0, 200, 0));
+  form.Unload();
 }
 
 // A small form whose button fails, for the error paths of the view.

@@ -5,6 +5,10 @@
 // loop. Answers wait in a queue and go to the next dialog of their kind; a dialog with none
 // gets what the scripted view gives it (the default button, else cancel). When the lines are
 // used up, open forms are closed as a user closes them.
+//
+// Beyond the scripted view's actions, a keyboard-only user: `press KEY [N]` (Tab, Backtab, Enter,
+// Escape, Space, Left, Right, Up, Down, Backspace; N times) and `keys TEXT` go to the widget that
+// has the focus in the form the user works in, as the window system sends them.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -93,6 +97,11 @@ class UiDriver {
   const std::map<std::string, std::string>& Probes() const { return probes_; }
   // The texts of the message boxes answered, in order.
   const std::vector<std::string>& Messages() const { return messages_; }
+  // The folders the file dialogs answered started in, in order.
+  const std::vector<std::string>& DialogFolders() const { return folders_; }
+  // `do NAME` lines call the test's action of that name from the event loop (for what happens
+  // outside the add-in's forms: the drawing window, the spreadsheet window).
+  void SetAction(const std::string& name, std::function<void()> action) { actions_[name] = std::move(action); }
 
  private:
   struct Answer {
@@ -121,6 +130,8 @@ class UiDriver {
         if (QWidget* w = view_.WindowOf(*f)) w->close();
         return;
       }
+      // Answers still queued wait a while for the dialogs that come after the forms closed.
+      if (!answers_.empty() && ++idle_ < kIdleTicks) return Schedule();
       done_ = true;
       return;
     }
@@ -164,9 +175,41 @@ class UiDriver {
   bool Ready(const std::string& act, const std::vector<std::string>& w) const {
     if (act == "menu") return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
     if (act == "close" || act == "show" || act == "probe") return view_.ActiveForm() != nullptr;
+    if (act == "do") return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+    if (act == "press" || act == "keys")
+      return KeyTarget() && KeyTarget()->isVisible() && !QApplication::activeModalWidget() &&
+             !QApplication::activePopupWidget();
     QWidget* target = w.size() > 1 ? WidgetOf(w[1]) : nullptr;
     return target && target->isVisible() && target->isEnabled() && target->window()->isVisible() &&
            !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+  }
+
+  // Where keys go: the widget with the focus in the form the user works in (its window when no
+  // control has it).
+  QWidget* KeyTarget() const {
+    dvp::ui::Form* f = view_.ActiveForm();
+    QWidget* w = f ? view_.WindowOf(*f) : nullptr;
+    if (!w) return nullptr;
+    return w->focusWidget() ? w->focusWidget() : w;
+  }
+
+  static int KeyCode(const std::string& name, Qt::KeyboardModifiers& mods) {
+    const std::string k = dvp::AsciiLower(name);
+    mods = {};
+    if (k == "tab") return Qt::Key_Tab;
+    if (k == "backtab") {
+      mods = Qt::ShiftModifier;
+      return Qt::Key_Backtab;
+    }
+    if (k == "enter") return Qt::Key_Return;
+    if (k == "escape") return Qt::Key_Escape;
+    if (k == "space") return Qt::Key_Space;
+    if (k == "left") return Qt::Key_Left;
+    if (k == "right") return Qt::Key_Right;
+    if (k == "up") return Qt::Key_Up;
+    if (k == "down") return Qt::Key_Down;
+    if (k == "backspace") return Qt::Key_Backspace;
+    return 0;
   }
 
   // Focus as a click gives it (the caret goes after the text).
@@ -176,6 +219,11 @@ class UiDriver {
 
   void Run(const std::string& act, const std::vector<std::string>& w, const std::string& line) {
     if (act == "show") return;
+    if (act == "do") {
+      auto it = actions_.find(w.at(1));
+      if (it == actions_.end()) return problems_.push_back("no action: " + line);
+      return it->second();
+    }
     if (act == "probe") {
       dvp::ui::Form* f = view_.ActiveForm();
       if (w.at(1) == "focus") {
@@ -193,6 +241,23 @@ class UiDriver {
     }
     if (act == "close") {
       if (QWidget* win = view_.WindowOf(*view_.ActiveForm())) win->close();
+      return;
+    }
+    if (act == "press") {
+      Qt::KeyboardModifiers mods;
+      const int key = KeyCode(w.at(1), mods);
+      if (!key) return problems_.push_back("unknown key: " + line);
+      const int times = w.size() > 2 ? std::stoi(w[2]) : 1;
+      // One key at a time: a key may open a window (Enter on a button) whose loop takes the rest.
+      QTest::keyClick(KeyTarget(), static_cast<Qt::Key>(key), mods);
+      if (times > 1) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(next_),
+                      "press " + w[1] + " " + std::to_string(times - 1));
+      }
+      return;
+    }
+    if (act == "keys") {
+      QTest::keyClicks(KeyTarget(), QString::fromStdString(line.substr(line.find(w.at(1)))));
       return;
     }
     if (act == "menu") {
@@ -259,6 +324,7 @@ class UiDriver {
       return true;
     }
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      folders_.push_back(dialog->directory().absolutePath().toStdString());
       if (TakeAnswer("file", value) && dvp::AsciiLower(value) != "cancel") {
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(value));
         static_cast<QDialog*>(dialog)->accept();
@@ -313,6 +379,10 @@ class UiDriver {
   std::map<std::string, std::string> probes_;
   RangePick rangePick_;
   std::vector<std::string> messages_;
+  std::vector<std::string> folders_;
+  std::map<std::string, std::function<void()>> actions_;
+  static constexpr int kIdleTicks = 200;
+  int idle_ = 0;
 };
 
 }  // namespace dvtest

@@ -6,6 +6,7 @@
 // - The active workbook is the spreadsheet document that Calc shows in front (its current
 //   component); when that is no spreadsheet (a hidden document never is), the spreadsheet
 //   document most recently loaded through LoadDocument or seen in front, else any open one.
+//   A run keeps to the document it started on (KeepTo): then that one, whatever is in front.
 // - Cells are read in whole blocks (one call for up to 64K cells), never one by one over the
 //   pipe; what was read is kept until the user may have changed the document again, that is
 //   until the next call of ActiveWorkbook, ActiveSheet or InputBoxRange.
@@ -17,6 +18,7 @@
 // - The application's own folder (Path), its add-ins list and its command-bar menu are kept as
 //   the file-backed application keeps them, in that folder.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,20 @@ class CalcApplication final : public dvp::xl::Application {
   std::shared_ptr<dvp::xl::Workbook> LoadDocument(const std::string& path, bool hidden = true, bool readOnly = false);
   // Closes a document in Calc without saving it.
   void CloseDocument(const std::shared_ptr<dvp::xl::Workbook>& book);
+
+  // Keeps the application to `book` (a workbook of this Calc): it is the active workbook from now
+  // on, whatever document Calc shows in front, and the selection the range prompt follows is its
+  // own; once it is closed there is none. Null follows Calc's front document again.
+  void KeepTo(const std::shared_ptr<dvp::xl::Workbook>& book);
+
+  // The window Calc shows a document in (its frame's container window): the window system's
+  // handle of it (an X11 window; 0 when it has none, as under a headless Calc) and where it lies
+  // on the screen (all 0 when unknown).
+  struct DocumentWindow {
+    std::uintptr_t handle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  DocumentWindow WindowOf(const std::shared_ptr<dvp::xl::Workbook>& book);
 
   // The user's current selection in the active workbook, in the address our spreadsheet writes
   // ("$B$2:$D$300", "$B:$D" for whole columns; the first range of a multiple selection), or

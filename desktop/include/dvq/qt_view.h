@@ -7,11 +7,22 @@
 // Modality is the view's own: a modal form runs a nested event loop until it is unloaded, and
 // while it is up the other windows of the view (and the main window) take no input. The range
 // prompt is the exception: while it is up the main window's sheet stays usable for picking.
+//
+// Stacking: every window of the view stands over the window it works for. Forms are owned by the
+// main window (the spreadsheet window), or, where the spreadsheet is another program's window
+// (Calc), are transient for that window (SetOwnerWindow), so the window manager keeps them above
+// it however the user clicks in the sheet; dialogs and the range prompt are owned by the form
+// they were opened from. The first form opens beside the sheet's data (SetPlacement), the range
+// prompt beside the form, never over it.
+#include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QWindow>
 
 #include <exception>
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +63,29 @@ class QtView : public QObject, public dvp::ui::View {
   void SetMainWindow(QWidget* window);
   QWidget* MainWindow() const { return main_; }
   void SetRangeSource(RangeSource* source) { rangeSource_ = source; }
+  // Another program's window that the view's windows stand over (Calc's frame window, by its
+  // system handle; 0: none) and where it lies on the screen (empty when not known). Windows with
+  // no window of ours to own them are transient for it.
+  void SetOwnerWindow(std::uintptr_t handle, QRect frame = {});
+  // The window manager's handle of the owner window; null when there is none.
+  QWindow* OwnerWindow() const { return owner_.get(); }
+  // The part of the screen where the first form opens, beside the sheet's data (an empty
+  // rectangle: over the main window's right side).
+  void SetPlacement(std::function<QRect()> freeArea) { freeArea_ = std::move(freeArea); }
+  // The folder that file dialogs start in when the add-in names none (the workbook's folder).
+  void SetDefaultFolder(std::function<std::string()> folder) { defaultFolder_ = std::move(folder); }
+  std::string DefaultFolder() const;
+  // A colour shown on a button (the layer colour on the colour button), given as the dialogs
+  // give colours (red in the low byte); `initial` is asked when a window with the control opens,
+  // and a colour confirmed in the colour dialog replaces it.
+  void ShowColorOn(const std::string& control, std::function<std::optional<std::int32_t>()> initial);
+  std::optional<QColor> ColorShownOn(const dvp::ui::Control& control) const;
+  // A line for the user under the add-in's main window, as long as it is open (what the text
+  // import skipped); an empty text takes it away.
+  void ShowNote(const QString& text);
+  // Brings the window the user works in now to the front (the prompt, else the innermost form);
+  // false when no window of the view is open.
+  bool BringToFront();
   // While busy (the add-in runs a call), the main window takes no input except while the range
   // prompt is up.
   void SetBusy(bool busy);
@@ -98,6 +132,7 @@ class QtView : public QObject, public dvp::ui::View {
 
  private:
   FormWindow* Open(dvp::ui::Form& form);
+  void Place(FormWindow* window, QWidget* over);
   FormWindow* Find(const dvp::ui::Form& form) const;
   void Discard(FormWindow* window);
   bool Blocked(const QWidget* window) const;
@@ -110,6 +145,14 @@ class QtView : public QObject, public dvp::ui::View {
   bool busy_ = false;
   bool picking_ = false;
   std::exception_ptr pending_;
+  std::unique_ptr<QWindow> owner_;
+  QRect ownerFrame_;
+  std::function<QRect()> freeArea_;
+  std::function<std::string()> defaultFolder_;
+  std::string colorControl_;
+  std::function<std::optional<std::int32_t>()> initialColor_;
+  std::optional<std::int32_t> color_;
+  QPointer<QWidget> prompt_;
 };
 
 }  // namespace dvq

@@ -60,9 +60,17 @@ class SheetWindow : public QMainWindow, public RangeSource {
   void BeginPick(std::function<void(const std::string&)> changed) override;
   void EndPick() override;
 
-  // Asks about unsaved changes of every open workbook (save, discard or cancel); false when the
-  // user cancelled or a save failed.
+  // Asks about unsaved changes of every open workbook (save, discard or cancel), then about other
+  // unsaved work of the program (SetCloseGuard); false when the user cancelled or a save failed.
   bool ConfirmClose();
+  // Asked when the window closes, after the workbooks: whether other work (the drawing) may go;
+  // it asks the user itself.
+  void SetCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+  // The part of the screen right of the active sheet's data, inside the grid (global
+  // coordinates); empty when the data reaches the grid's right edge.
+  QRect FreeArea() const;
+  // The folder of the active workbook's file; empty when it has none.
+  std::string WorkbookFolder() const;
 
  public slots:
   // Shows the application's active workbook as the model has it now: sheets, the active sheet,
@@ -100,6 +108,7 @@ class SheetWindow : public QMainWindow, public RangeSource {
   std::function<void(const std::string&)> picked_;
   std::shared_ptr<dvp::xl::Worksheet> pickSheet_;
   bool quiet_ = false;   // the grid is being set from the model: no echo back to it
+  std::function<bool()> closeGuard_;
 };
 
 }  // namespace dvq

@@ -124,7 +124,7 @@ TEST_F(ExportTest, NoDocumentAndUnsavedDrawingStopBeforeDrawing) {
   dv::WritePoints();
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
                                 "No active document in AutoCAD",
-                                "Please save your work in AutoCAD\r\n(you do not need to exit Dorvane Rori form)"}));
+                                "Please save your work in the drawing window\r\n(you do not need to exit Dorvane Rori form)"}));
   EXPECT_EQ(view->messages[1].buttons, vbInformation);
   EXPECT_TRUE(cad->entities.empty());
   EXPECT_FALSE(Called("Visible false"));
