@@ -10,7 +10,10 @@
 
 namespace host {
 
-void PrintImportReport(std::ostream& out) {
+namespace {
+
+// Prints each line of the add-in's report `symbol` after `tag`.
+void PrintReport(std::ostream& out, const char* symbol, const char* tag) {
   Registration reg;
   try {
     reg = FindRegistration(kAddinProgId);
@@ -20,11 +23,17 @@ void PrintImportReport(std::ostream& out) {
   void* lib = ::dlopen(reg.library.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!lib) return;
   using ReportFn = const char* (*)();
-  if (auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneImportReport"))) {
+  if (auto report = reinterpret_cast<ReportFn>(::dlsym(lib, symbol))) {
     std::istringstream lines(report());
-    for (std::string line; std::getline(lines, line);) out << "[import] " << line << "\n";
+    for (std::string line; std::getline(lines, line);) out << tag << " " << line << "\n";
   }
   ::dlclose(lib);   // drops only the reference taken here; the library stays loaded
 }
+
+}  // namespace
+
+void PrintImportReport(std::ostream& out) { PrintReport(out, "DorvaneImportReport", "[import]"); }
+
+void PrintDataAreaReport(std::ostream& out) { PrintReport(out, "DorvaneDataAreaReport", "[data]"); }
 
 }  // namespace host

@@ -9,7 +9,7 @@ shift || true
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev
-  libzip-dev zlib1g-dev libpugixml-dev libxlsxwriter-dev
+  libzip-dev zlib1g-dev libpugixml-dev libexpat1-dev libxlsxwriter-dev
   qhull-bin tetgen
   python3 python3-ezdxf python3-openpyxl python3-pil python3-scipy
   clang libclang-rt-14-dev

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -79,8 +80,15 @@ Drawing Drawing::FromText(std::string_view text) {
 }
 
 Drawing Drawing::Load(const std::filesystem::path& file) {
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw PlatformError("File not found", errnum::kFileNotFound);
+  if (!in) {
+    // A drawing that is there but may not be read is no missing drawing.
+    const int err = errno;
+    if (err == 0 || err == ENOENT) throw PlatformError("File not found", errnum::kFileNotFound);
+    throw PlatformError("Cannot open the drawing '" + file.string() + "': " + SystemReason(err),
+                        err == EACCES || err == EPERM ? errnum::kPermissionDenied : errnum::kAutomation);
+  }
   std::ostringstream buf;
   buf << in.rdbuf();
   if (in.bad()) throw PlatformError("Cannot read the drawing '" + file.string() + "'", errnum::kAutomation);

@@ -1,6 +1,8 @@
 // A worksheet of sparse cells: only cells that hold a value take memory.
 #include "xlsx/workbook_model.h"
 
+#include <algorithm>
+
 #include "dvp/faults.h"
 #include "xlsx/a1_address.h"
 
@@ -85,6 +87,33 @@ int GridSheet::LastUsedRow() const {
 int GridSheet::LastUsedColumn() const {
   faults::Check("Worksheet.UsedRange");
   return cellsPerColumn_.empty() ? 0 : cellsPerColumn_.rbegin()->first;
+}
+
+void GridSheet::NoteFormulaWithoutValue(int row, int col) {
+  const std::uint64_t key = CellKey(row, col);
+  if (!formulasWithoutValue_.empty() && formulasWithoutValue_.back() >= key) formulasSorted_ = false;
+  formulasWithoutValue_.push_back(key);
+}
+
+void GridSheet::NoteMergedCells(int row1, int col1, int row2, int col2) {
+  merged_.push_back({std::min(row1, row2), std::min(col1, col2), std::max(row1, row2), std::max(col1, col2)});
+}
+
+std::string GridSheet::CellNote(int row, int col) const {
+  const std::uint64_t key = CellKey(row, col);
+  if (cells_.count(key)) return {};
+  if (!formulasSorted_) {
+    std::sort(formulasWithoutValue_.begin(), formulasWithoutValue_.end());
+    formulasSorted_ = true;
+  }
+  if (std::binary_search(formulasWithoutValue_.begin(), formulasWithoutValue_.end(), key))
+    return "holds a formula whose result the file does not hold (the workbook was saved without "
+           "calculating it: open it in a spreadsheet program, calculate it and save it)";
+  for (const Block& b : merged_)
+    if (row >= b.row1 && row <= b.row2 && col >= b.col1 && col <= b.col2 && !(row == b.row1 && col == b.col1))
+      return "is part of the merged cells " + ColumnLetters(b.col1) + std::to_string(b.row1) + ":" +
+             ColumnLetters(b.col2) + std::to_string(b.row2);
+  return {};
 }
 
 }  // namespace dvp::xl

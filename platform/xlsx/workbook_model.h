@@ -26,6 +26,7 @@ class GridSheet final : public Worksheet {
   std::optional<Range> Selection() const override;
   int LastUsedRow() const override;
   int LastUsedColumn() const override;
+  std::string CellNote(int row, int col) const override;
 
   // Cells in row order, then column order; the key is CellKey(row, col).
   static std::uint64_t CellKey(int row, int col) {
@@ -39,6 +40,10 @@ class GridSheet final : public Worksheet {
 
   // Stores a value as a file reader does: no change of the workbook is recorded.
   void Load(int row, int col, const Value& v);
+  // What a reader found beside the values, for messages: a formula cell whose file holds no
+  // result (it reads as blank), and a block of merged cells.
+  void NoteFormulaWithoutValue(int row, int col);
+  void NoteMergedCells(int row1, int col1, int row2, int col2);
 
   // Where the sheet lives in the .xlsx package it was read from: its part and the workbook's
   // relationship to it; both empty for a sheet added since.
@@ -60,6 +65,14 @@ class GridSheet final : public Worksheet {
   int sel_[4] = {1, 1, 1, 1};                   // the selection, A1 at first
   std::string part_, relId_;
   std::set<std::uint64_t> changedCells_;
+  // Formula cells without a stored result (CellKey; sorted when first looked up) and merged
+  // blocks, as the file held them.
+  mutable std::vector<std::uint64_t> formulasWithoutValue_;
+  mutable bool formulasSorted_ = true;
+  struct Block {
+    int row1, col1, row2, col2;
+  };
+  std::vector<Block> merged_;
 };
 
 // What a workbook read from an .xlsx file keeps of its package, so that a save can write only

@@ -348,23 +348,37 @@ TEST_F(ExportHost, DamagedInputsFinishWithADrawingOrAClearWord) {
     const char* input;
     int status;
     const char* said;
+    bool drawn;   // a drawing of one point, or none
   } cases[] = {
       // One far-off cell (XFD1048576) beside three numbers in A1:C1: the default range is found
       // from the cells that exist, not from every address up to the far one.
-      {"far-cell-XFD1048576.xlsx", 0, "[prompt] Data area: A:C"},
-      // 1e19 is no 64-bit integer: the default range tells whole numbers without converting.
-      {"big-number.csv", 0, "[prompt] Data area: A:C"},
+      {"far-cell-XFD1048576.xlsx", 0, "[prompt] Data area: A:C", true},
+      // 1e19 is no 64-bit integer: the default range tells whole numbers without converting; and
+      // it is no coordinate a drawing can hold, so the export refuses it before drawing.
+      {"big-number.csv", 1,
+       "Coordinate too large for a drawing: the X of point 1 (cell big-number!A1) is 1E+19; a drawing takes "
+       "coordinates smaller than 1E+19 in size. Nothing was drawn.",
+       false},
       // Lines separated by tabs or a no-break space are still skipped, but not without a word.
       {"mixed-separators.txt", 0,
        "[import] mixed-separators.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): "
-       "lines 1, 2, 4, 5\n"},
+       "lines 1, 2, 4, 5\n",
+       true},
+      // A part that claims 2 GB is refused before anything is allocated for it.
+      {"bigpart.xlsx", 1,
+       "bigpart.xlsx' is not a valid .xlsx workbook: xl/workbook.xml: its declared size is larger than its "
+       "compressed data can hold",
+       false},
+      // A cell that starts with U+FEFF is a text (kept), not a second byte-order mark.
+      {"double-bom.csv", 1, "the active sheet of double-bom.csv has no three adjacent columns of numbers", false},
   };
   for (const Case& c : cases) {
     fs::copy_file(src / "tests" / "data" / "damaged" / c.input, root / c.input, fs::copy_options::overwrite_existing);
     Result r = Host(std::string("export ") + c.input + " --tin none --drawing out.dxf");
     EXPECT_EQ(r.status, c.status) << c.input << "\n" << r.out;
     EXPECT_TRUE(Has(r.out, c.said)) << c.input << "\n" << r.out;
-    EXPECT_TRUE(Has(r.out, "It holds 1 entities (1 POINT)")) << c.input << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, "It holds 1 entities (1 POINT)"), c.drawn) << c.input << "\n" << r.out;
+    EXPECT_EQ(fs::exists(root / "out.dxf"), c.drawn) << c.input;
     fs::remove(root / "out.dxf");
   }
 }
