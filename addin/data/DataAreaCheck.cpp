@@ -1,16 +1,15 @@
 // Defining the data area: the range prompt (hovSet) and the check that finds where the points
 // start and end, the ID and description columns, and fills the point table (CheckRange2).
-#include <algorithm>
 #include <exception>
 #include <functional>
 #include <limits>
 
 #include "core/MainMod.h"
+#include "data/DataAreaReport.h"
 #include "data/PointTable.h"
 #include "data/frmMain.h"
 #include "dvp/error.h"
 #include "dvp/ui.h"
-#include "dvp/value.h"
 
 namespace dv {
 
@@ -24,60 +23,6 @@ constexpr const char* kPrompt =
 // Row positions in the check are 16-bit: past 32,767 the check ends through its error path.
 constexpr int kMaxPosition = std::numeric_limits<std::int16_t>::max();
 [[noreturn]] void ThrowOverflow() { throw dvp::PlatformError("Overflow", dvp::errnum::kOverflow); }
-
-// The error values a cell can hold, as the spreadsheet writes them.
-bool IsErrorValue(const std::string& t) {
-  static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?",
-                                        "#NUM!",  "#N/A",    "#GETTING_DATA", "#SPILL!", "#CALC!"};
-  for (const char* e : kErrors)
-    if (t == e) return true;
-  return false;
-}
-
-bool IsNumberAsText(const dvp::Value& v) {
-  if (!v.isText()) return false;
-  try {
-    dvp::ToDouble(v);
-    return true;
-  } catch (const dvp::PlatformError&) {
-    return false;
-  }
-}
-
-// The rest of a sentence that starts with a cell's address, saying what the cell holds:
-// "holds the text "n/a"", "holds the Boolean value TRUE", "is blank".
-std::string WhatCellHolds(const dvp::xl::Range& cell) {
-  const dvp::Value v = cell.GetValue();
-  switch (v.kind()) {
-    case dvp::Value::Kind::Empty: {
-      std::string note = cell.Sheet()->CellNote(cell.Row(), cell.Column());
-      return note.empty() ? "is blank" : note;
-    }
-    case dvp::Value::Kind::Number: return "holds the number " + dvp::FormatNumber(v.number());
-    case dvp::Value::Kind::Boolean: return std::string("holds the Boolean value ") + (v.boolean() ? "TRUE" : "FALSE");
-    case dvp::Value::Kind::Text: break;
-  }
-  if (IsErrorValue(v.text())) return "holds the error value " + v.text();
-  std::string shown = v.text().size() > 40 ? v.text().substr(0, 40) + "..." : v.text();
-  return "holds the text \"" + shown + "\"" + (IsNumberAsText(v) ? " (a number stored as text)" : "");
-}
-
-// A cell of the X, Y or Z column that may explain why no row of numbers was found: a number
-// stored as text, an error value, a Boolean, or a blank cell the sheet knows more of (a formula
-// without a stored result).
-bool IsClue(const dvp::xl::Range& cell) {
-  const dvp::Value v = cell.GetValue();
-  if (v.isEmpty()) return !cell.Sheet()->CellNote(cell.Row(), cell.Column()).empty();
-  return v.isBoolean() || (v.isText() && (IsErrorValue(v.text()) || IsNumberAsText(v)));
-}
-
-// The address of a range relative to its sheet, as a user reads it ("B:D", "B2:D40").
-std::string Where(const dvp::xl::Range& r) { return r.Address(false, false); }
-
-std::string& DataAreaReport() {
-  static std::string report;
-  return report;
-}
 
 // Runs one statement whose failure does not matter.
 void Try(const std::function<void()>& statement) {
@@ -143,46 +88,6 @@ void frmMain::ShowDataArea(bool ok, const std::optional<dvp::xl::Range>& offendi
   Label7.Caption = status;
   Try([] { DataArea->Activate(); });
 }
-
-namespace {
-
-// When the reading stopped above the end of the picked range and rows below it still hold
-// values, the report says where and what stopped it, so that no row is left out without a word:
-// "Points!B2:D251: 250 points; the reading stopped at B252, which holds the text "n/a"; 949
-// rows from 252 to 1200 hold values that were not read".
-void NoteWhereTheDataEnded(const dvp::xl::Range& picked, int first, int last, const dvp::xl::Range& stop,
-                           bool offending) {
-  const auto& sheet = picked.Sheet();
-  const int stopRow = last + 1;   // in range rows
-  const int lastRow = std::min(picked.RowsCount(), sheet->LastUsedRow() - picked.Row() + 1);
-  int rowsWithValues = 0, firstWith = 0, lastWith = 0;
-  for (int i = stopRow; i <= lastRow; ++i) {
-    bool any = false;
-    for (int j = 1; j <= 3 && !any; ++j) any = !picked.Cells(i, j).IsEmpty();
-    if (!any) continue;
-    ++rowsWithValues;
-    if (!firstWith) firstWith = i;
-    lastWith = i;
-  }
-  if (rowsWithValues == 0 && !offending) return;   // nothing below the data: nothing left out
-  const int sheetRow0 = picked.Row() - 1;
-  const dvp::xl::Range area = sheet->RangeOf(picked.Cells(first, 1), picked.Cells(last, 3));
-  const int count = last - first + 1;
-  std::string line = sheet->Name() + "!" + Where(area) + ": " + std::to_string(count) +
-                     (count == 1 ? " point" : " points") + "; the reading stopped at " + Where(stop) + ", which " +
-                     WhatCellHolds(stop);
-  if (rowsWithValues == 0) {
-    line += "; no row below it holds values";
-  } else {
-    line += "; " + std::to_string(rowsWithValues) + (rowsWithValues == 1 ? " row" : " rows");
-    if (firstWith == lastWith) line += " (" + std::to_string(sheetRow0 + firstWith) + ")";
-    else line += " from " + std::to_string(sheetRow0 + firstWith) + " to " + std::to_string(sheetRow0 + lastWith);
-    line += rowsWithValues == 1 ? " holds values that were not read" : " hold values that were not read";
-  }
-  DataAreaReport() += line + "\n";
-}
-
-}  // namespace
 
 bool frmMain::CheckRange2(const dvp::xl::Range& picked, std::optional<dvp::xl::Range>& offending,
                           std::string& idColumn, std::string& descColumn) {
@@ -303,18 +208,5 @@ bool frmMain::CheckRange2(const dvp::xl::Range& picked, std::optional<dvp::xl::R
   return false;
 }
 
-std::string TakeDataAreaReport() {
-  std::string out;
-  out.swap(DataAreaReport());
-  return out;
-}
-
 }  // namespace dv
 
-// For the host: where the data areas defined since the last call stopped above their end (see
-// dv::TakeDataAreaReport).
-extern "C" const char* DorvaneDataAreaReport() {
-  static std::string report;
-  report = dv::TakeDataAreaReport();
-  return report.c_str();
-}
