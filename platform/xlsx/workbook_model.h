@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dvp/spreadsheet.h"
+#include "xlsx/cell_store.h"
 
 namespace dvp::xl {
 
@@ -28,13 +29,14 @@ class GridSheet final : public Worksheet {
   int LastUsedColumn() const override;
   std::string CellNote(int row, int col) const override;
 
-  // Cells in row order, then column order; the key is CellKey(row, col).
+  // Cells in row order, then column order (as a map of them would give them); the key is
+  // CellKey(row, col).
   static std::uint64_t CellKey(int row, int col) {
     return (static_cast<std::uint64_t>(row) << 16) | static_cast<std::uint64_t>(col);
   }
   static int KeyRow(std::uint64_t key) { return static_cast<int>(key >> 16); }
   static int KeyColumn(std::uint64_t key) { return static_cast<int>(key & 0xFFFF); }
-  const std::map<std::uint64_t, Value>& Grid() const { return cells_; }
+  const CellStore& Grid() const { return cells_; }
 
   const std::string& SheetName() const { return name_; }   // Name() without the automation call
 
@@ -60,7 +62,7 @@ class GridSheet final : public Worksheet {
 
   std::weak_ptr<FileWorkbook> book_;
   std::string name_;
-  std::map<std::uint64_t, Value> cells_;
+  CellStore cells_;
   std::map<int, int> cellsPerColumn_;           // for the last used column
   int sel_[4] = {1, 1, 1, 1};                   // the selection, A1 at first
   std::string part_, relId_;
