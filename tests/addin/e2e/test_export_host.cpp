@@ -343,6 +343,20 @@ TEST_F(ExportHost, SummaryOfAnR2000DrawingWithNonAsciiLayersIsUtf8) {
 }
 
 // Inputs a fuzzer found: each ends in a drawing or a clear word, quickly.
+// The reading of a data area stops at the first cell that is no number (as the spreadsheet's
+// check has it); the rows below it are named, never dropped without a word.
+TEST_F(ExportHost, WhereTheDataStoppedIsSaid) {
+  auto pts = Terrain(30);
+  std::string csv = Csv("stops.csv", pts);
+  std::ofstream(csv, std::ios::app) << "P31,2024-05-17,5411001,100,date in X\nP32,481001,5411002,101,\n";
+  Result r = Host("export stops.csv --range B:D --tin none");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "[data] stops!B2:D31: 30 points; the reading stopped at B32, which holds the text "
+                         "\"2024-05-17\"; 2 rows from 32 to 33 hold values that were not read\n"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "It holds 30 entities (30 POINT)")) << r.out;
+}
+
 TEST_F(ExportHost, DamagedInputsFinishWithADrawingOrAClearWord) {
   struct Case {
     const char* input;
