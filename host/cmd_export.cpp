@@ -187,6 +187,7 @@ int Export(const std::vector<std::string>& args) {
 
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   host::PrintImportReport(std::cout);
+  host::PrintDataAreaReport(std::cout);
   dorvane.reset();
 
   if (view->ExportFinished()) {

@@ -205,6 +205,7 @@ int Run(const std::vector<std::string>& args) {
   if (!dorvane) return 1;
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   host::PrintImportReport(std::cout);
+  host::PrintDataAreaReport(std::cout);
   dorvane.reset();
   if (!SaveChanges(book, o, doc)) status = 1;
   ReportUnused(*view);

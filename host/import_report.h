@@ -1,6 +1,6 @@
 #pragma once
-// The text import's note of the lines it skipped, which the add-in keeps for its host: printed
-// after the run, so that no point line is left out without a word.
+// What the add-in keeps for its host about points it did not read, printed after the run so
+// that no point line or row is left out without a word.
 #include <functional>
 #include <ostream>
 #include <string>
@@ -13,7 +13,14 @@ namespace host {
 std::function<std::string()> ImportReportSource();
 
 // Prints "[import] FILE: skipped N of M lines (...): lines a, b, c" for every text
-// import of the run that skipped lines; nothing when none did or the add-in is not loaded.
+// import of the run that skipped lines (and "[import] FILE: not UTF-8 ...; read as
+// Windows-1252" for a file in the legacy code page); nothing when none did or the add-in is not
+// loaded.
 void PrintImportReport(std::ostream& out);
+
+// Prints "[data] SHEET!B2:D251: 250 points; the reading stopped at B252, which holds ...; N rows
+// from 253 to 1200 hold values that were not read" for every data area of the run whose reading
+// stopped above the end of the picked range.
+void PrintDataAreaReport(std::ostream& out);
 
 }  // namespace host

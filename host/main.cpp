@@ -67,11 +67,10 @@ int main(int argc, char** argv) {
   }
   try {
     return command->run(args);
-  } catch (const dvp::PlatformError& e) {
-    std::cerr << "dorvane-rori " << name << ": " << e.description() << "\n";
-    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "dorvane-rori " << name << ": " << e.what() << "\n";
+    // A platform error's description; a sentence for a path the system would not take (too
+    // long, a loop of links, no permission on the way).
+    std::cerr << "dorvane-rori " << name << ": " << dvp::DescriptionOf(e) << "\n";
     return 1;
   }
 }

@@ -11,7 +11,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev
-  libzip-dev zlib1g-dev libpugixml-dev libxlsxwriter-dev
+  libzip-dev zlib1g-dev libpugixml-dev libexpat1-dev libxlsxwriter-dev
   libcgal-dev libgmp-dev libmpfr-dev
   qhull-bin tetgen
   python3 python3-ezdxf python3-openpyxl python3-pil python3-scipy python3-matplotlib

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/MainMod.h"
+#include "data/DataAreaReport.h"
 #include "data/PointTable.h"
 #include "data/frmMain.h"
 #include "dvp/error.h"
@@ -21,10 +22,7 @@ constexpr const char* kPrompt =
 
 // Row positions in the check are 16-bit: past 32,767 the check ends through its error path.
 constexpr int kMaxPosition = std::numeric_limits<std::int16_t>::max();
-int Checked16(int position) {
-  if (position > kMaxPosition) throw dvp::PlatformError("Overflow", dvp::errnum::kOverflow);
-  return position;
-}
+[[noreturn]] void ThrowOverflow() { throw dvp::PlatformError("Overflow", dvp::errnum::kOverflow); }
 
 // Runs one statement whose failure does not matter.
 void Try(const std::function<void()>& statement) {
@@ -100,6 +98,8 @@ bool frmMain::CheckRange2(const dvp::xl::Range& picked, std::optional<dvp::xl::R
     descColumn.clear();
   };
   reset();
+  // What the check found, said after the error's description when it ends in its error path.
+  std::string finding;
   try {
     if (picked.ColumnsCount() != 3) {
       dvp::ui::MsgBox("You must select 3 columns\n(add a blank column for zero Z coordinates)",
@@ -110,27 +110,51 @@ bool frmMain::CheckRange2(const dvp::xl::Range& picked, std::optional<dvp::xl::R
     auto blank = [&](int i, int j) { return picked.Cells(i, j).IsEmpty(); };
     auto number = [&](int i, int j) { return ExcelApp->IsNumber(picked.Cells(i, j).GetValue()); };
 
-    // First data row: X and Y numbers, Z blank or a number; headings above it are skipped.
+    // First data row: X and Y numbers, Z blank or a number; headings above it are skipped. The
+    // first cell that may say why a row is no data row is kept for the message, and so is the
+    // first cell holding anything.
     int first = 0;
+    std::optional<dvp::xl::Range> clue, firstValue;
     for (int i = 1; i <= rows; ++i) {
-      Checked16(i);
+      if (i > kMaxPosition) {
+        finding = "no row of X Y Z numbers in the first " + std::to_string(kMaxPosition) + " rows of " +
+                  Where(picked) + "; ";
+        if (clue) finding += Where(*clue) + " " + WhatCellHolds(*clue);
+        else if (firstValue) finding += "the first cell with a value is " + Where(*firstValue) + ", which " +
+                                        WhatCellHolds(*firstValue);
+        else finding += "they are blank";
+        ThrowOverflow();
+      }
       if (!blank(i, 1) && !blank(i, 2) && number(i, 1) && number(i, 2) && (blank(i, 3) || number(i, 3))) {
         first = i;
         break;
       }
+      for (int j = 1; j <= 3 && !clue; ++j) {
+        dvp::xl::Range cell = picked.Cells(i, j);
+        if (!firstValue && !cell.IsEmpty()) firstValue = cell;
+        if (IsClue(cell)) clue = cell;
+      }
     }
     if (first == 0) {
-      dvp::ui::MsgBox("Selected columns do not contain X Y Z numeric data",
-                      dvp::ui::vbOKOnly | dvp::ui::vbInformation, "Dorvane");
+      std::string message = "Selected columns do not contain X Y Z numeric data";
+      if (clue) message += "\n(" + Where(*clue) + " " + WhatCellHolds(*clue) + ")";
+      dvp::ui::MsgBox(message, dvp::ui::vbOKOnly | dvp::ui::vbInformation, "Dorvane");
       return false;
     }
     // Last data row: the data ends above a blank X or Y, or above the first non-numeric cell.
     int last = rows;
+    std::optional<dvp::xl::Range> stop;
     for (int i = first + 1; i <= rows; ++i) {
-      Checked16(i);
+      if (i > kMaxPosition) {
+        finding = "the X Y Z numbers from " + Where(picked.Cells(first, 1)) + " run on past row " +
+                  std::to_string(kMaxPosition) + " of " + Where(picked) + ", the most a data area can hold; pick " +
+                  "fewer rows, or split the points";
+        ThrowOverflow();
+      }
       int bad = 0;
       if (blank(i, 1) || blank(i, 2)) {
         last = i - 1;
+        stop = picked.Cells(i, blank(i, 1) ? 1 : 2);
         break;
       }
       if (!number(i, 1)) bad = 1;
@@ -139,12 +163,18 @@ bool frmMain::CheckRange2(const dvp::xl::Range& picked, std::optional<dvp::xl::R
       if (bad) {
         last = i - 1;
         offending = picked.Cells(i, bad);
+        stop = offending;
         break;
       }
     }
 
     const int count = last - first + 1;
-    const int r0 = Checked16(picked.Row() + first - 1);
+    const int r0 = picked.Row() + first - 1;
+    if (r0 > kMaxPosition) {
+      finding = "the first row of X Y Z numbers, " + Where(picked.Cells(first, 1)) + ", lies past sheet row " +
+                std::to_string(kMaxPosition) + "; the data must start above it";
+      ThrowOverflow();
+    }
     const int c = picked.Column();
     // The records are read from the sheet of the picked range.
     const std::shared_ptr<dvp::xl::Worksheet>& sheet = picked.Sheet();
@@ -164,19 +194,19 @@ bool frmMain::CheckRange2(const dvp::xl::Range& picked, std::optional<dvp::xl::R
       p.Z = dvp::ToDouble(sheet->Cells(row, c + 2).GetValue());   // blank gives 0
       p.Description = dvp::ToText(sheet->Cells(row, c + 3).GetValue());
     }
+    if (stop) NoteWhereTheDataEnded(picked, first, last, *stop, offending.has_value());
     Points = std::move(points);
     PointCount = count;
     DataArea = area;
     idColumn = ids;
     descColumn = descs;
     return true;
-  } catch (const dvp::PlatformError& e) {
-    ShowError("CheckRange2", e.description());
   } catch (const std::exception& e) {
-    ShowError("CheckRange2", e.what());
+    ShowError("CheckRange2", dvp::DescriptionOf(e) + (finding.empty() ? "" : "\n(" + finding + ")"));
   }
   reset();
   return false;
 }
 
 }  // namespace dv
+

@@ -1,6 +1,7 @@
 // The text import: a file of "ID X Y Z description" lines becomes a new worksheet under a heading
 // row, and that block becomes the data area through the same check as a picked range.
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "core/Conversions.h"
@@ -10,6 +11,7 @@
 #include "data/frmMain.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
+#include "dvp/text_encoding.h"
 #include "dvp/ui.h"
 #include "dvp/value.h"
 
@@ -102,8 +104,24 @@ bool SplitPointLine(std::string line, std::array<std::string, 6>& fields) {
 
 PointFileData ReadPointFile(const std::string& path) {
   PointFileData d;
+  std::string error, encodingNote;
   try {
-    std::vector<std::string> lines = SplitLines(dvp::fs::ReadTextFile(path));
+    // The text as written: without a byte-order mark, and a file that is not UTF-8 read in the
+    // code page survey programs write (never with characters replaced behind the user's back).
+    dvp::DecodedText text;
+    try {
+      text = dvp::DecodeText(dvp::fs::ReadTextFile(path));
+    } catch (const dvp::PlatformError& e) {
+      error = e.description();
+      throw;
+    }
+    if (text.encoding == "Windows-1252") {
+      char byte[3];
+      std::snprintf(byte, sizeof byte, "%02X", text.foreignByte);
+      encodingNote = "not UTF-8 (line " + std::to_string(text.foreignLine) + " holds the byte " + byte +
+                     "); read as Windows-1252";
+    }
+    std::vector<std::string> lines = SplitLines(text.text);
     if (lines.empty()) throw dvp::PlatformError("Subscript out of range", 9);
     const std::size_t n = lines.size();
     d.ids.assign(n + 1, "");
@@ -131,7 +149,9 @@ PointFileData ReadPointFile(const std::string& path) {
   } catch (const std::exception&) {
     d = PointFileData{};
     d.errorFlag = 1;
+    d.error = error;
   }
+  d.encodingNote = encodingNote;
   return d;
 }
 
@@ -144,11 +164,20 @@ std::string& ImportReport() {
 
 // "pts.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): lines 1, 2,
 // 4, 5"; the numbers of the first few lines only.
+std::string FileNameOf(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "pts.txt: not UTF-8 (line 3 holds the byte E9); read as Windows-1252".
+void NoteEncoding(const std::string& path, const PointFileData& d) {
+  if (!d.encodingNote.empty()) ImportReport() += FileNameOf(path) + ": " + d.encodingNote + "\n";
+}
+
 void NoteSkippedLines(const std::string& path, const PointFileData& d) {
   if (d.skipped == 0) return;
-  std::size_t slash = path.find_last_of("/\\");
   const std::int32_t lines = d.skipped + d.count;
-  std::string text = (slash == std::string::npos ? path : path.substr(slash + 1)) + ": skipped " +
+  std::string text = FileNameOf(path) + ": skipped " +
                      std::to_string(d.skipped) + " of " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
                      " (not ID X Y Z description separated by blanks): line" + (d.skipped == 1 ? " " : "s ");
   for (std::size_t i = 0; i < d.skippedLines.size(); ++i)
@@ -176,7 +205,14 @@ void frmMain::hovFile_Click() {
 void frmMain::ImportTextFile() {
   try {
     PointFileData d = ReadPointFile(InputFileName);
+    NoteEncoding(InputFileName, d);
     NoteSkippedLines(InputFileName, d);
+    if (d.count == 0 && !d.error.empty()) {
+      // A file that is there but cannot be read is not one of the wrong format: say why.
+      dvp::ui::MsgBox("Error reading file " + InputFileName + ": " + d.error,
+                      dvp::ui::vbOKOnly | dvp::ui::vbExclamation, "Dorvane");
+      return;
+    }
     if (d.count == 0) {
       dvp::ui::MsgBox("Invalid format", dvp::ui::vbOKOnly | dvp::ui::vbInformation, "Dorvane");
       return;

@@ -82,6 +82,12 @@ struct PointFileData {
   std::vector<std::array<double, 4>> coords;     // 1..n, [1] X, [2] Y, [3] Z
   std::vector<std::string> descriptions;         // 1..n
   int errorFlag = 0;                             // 1 when the file could not be read
+  // Why the file could not be read ("Permission denied", a byte in no known encoding); empty
+  // when it could, and for an empty file.
+  std::string error;
+  // How the text was read when it was not UTF-8 ("not UTF-8 (line 3 holds the byte E9); read as
+  // Windows-1252"); empty for UTF-8.
+  std::string encodingNote;
   // Lines that hold something but no point (blank lines do not count), and the first few of
   // their numbers (1-based), so that the user can be told what was left out.
   std::int32_t skipped = 0;
@@ -94,5 +100,11 @@ PointFileData ReadPointFile(const std::string& path);
 // ("pts.txt: skipped 4 of 5 lines (not ID X Y Z description ...): lines 1, 2, 4, 5"); taking it
 // empties it. The host prints it, since the import itself shows no message for skipped lines.
 std::string TakeImportReport();
+
+// Where the data-area checks since the last call stopped reading above the end of the picked
+// range while rows below still hold values, one line each ("Points!B2:D251: 250 points; the
+// reading stopped at B252, which holds the text "n/a"; ..."); taking it empties it. The host
+// prints it, so that rows left out are never left out without a word.
+std::string TakeDataAreaReport();
 
 }  // namespace dv

@@ -61,6 +61,49 @@ Coordinates ScaledCoordinates(float factor) {
   return c;
 }
 
+// Drawing readers (and our drawing window) refuse a coordinate of this size or more: a drawing
+// holding one could not be opened again.
+constexpr double kLargestCoordinate = 1e19;
+
+// The cell of a record's coordinate (axis 0 X, 1 Y, 2 Z) as "Sheet1!C7"; empty without a data area.
+std::string CellOfCoordinate(std::int32_t record, int axis) {
+  if (!DataArea) return {};
+  const bool hasId = DataArea->ColumnsCount() == 5;
+  const auto& sheet = DataArea->Sheet();
+  return sheet->Name() + "!" +
+         sheet->Cells(DataArea->Row() + record - 1, DataArea->Column() + (hasId ? 1 : 0) + axis).Address(false, false);
+}
+
+// Refuses the export, before anything is drawn, when a coordinate (times the scale factor) is too
+// large for a drawing; says which cell holds it. True when refused.
+bool RefuseCoordinatesOutOfRange() {
+  float factor = 1.0f;
+  try {
+    factor = ScaleFactor();
+  } catch (const std::exception&) {
+    return false;   // a factor out of range is reported by the export itself
+  }
+  const Coordinates points = ScaledCoordinates(factor);
+  for (std::int32_t i = 1; i <= PointCount; ++i) {
+    for (int axis = 0; axis < 3; ++axis) {
+      const double v = points[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(axis)];
+      if (std::isfinite(v) && std::fabs(v) < kLargestCoordinate) continue;
+      const PointRecord& r = Points[static_cast<std::size_t>(i)];
+      const double read = axis == 0 ? r.X : axis == 1 ? r.Y : r.Z;
+      std::string cell;
+      TryStatement([&] { cell = CellOfCoordinate(i, axis); });
+      std::string text = std::string("Coordinate too large for a drawing: the ") + "XYZ"[axis] + " of point " +
+                         (r.ID.empty() ? std::to_string(i) : r.ID) + (cell.empty() ? "" : " (cell " + cell + ")") +
+                         " is " + dvp::FormatNumber(read);
+      if (factor != 1.0f) text += ", " + dvp::FormatNumber(v) + " with the scale factor";
+      text += "; a drawing takes coordinates smaller than 1E+19 in size.\r\nNothing was drawn.";
+      dvp::ui::MsgBox(text, dvp::ui::vbInformation, "Dorvane");
+      return true;
+    }
+  }
+  return false;
+}
+
 void SetProgress(frmMessage& form, std::int32_t i) {
   if (i % 100 == 0) form.ProgressBar1.SetValue(100.0f * static_cast<float>(i) / static_cast<float>(PointCount));
 }
@@ -191,6 +234,7 @@ void WritePoints() {
     dvp::ui::MsgBox("Too many points for triangulation", dvp::ui::vbInformation, "Dorvane");
     return;
   }
+  if (RefuseCoordinatesOutOfRange()) return;
   TryStatement([] { dvp::ui::DoEvents(); });
 
   // Attaching: a running application, else a new hidden one with one new drawing.
@@ -232,10 +276,8 @@ void WritePoints() {
 
   try {
     DrawAll(st);
-  } catch (const dvp::PlatformError& e) {
-    FailurePath(st, e.description());
   } catch (const std::exception& e) {
-    FailurePath(st, e.what());
+    FailurePath(st, dvp::DescriptionOf(e));
   }
 }
 

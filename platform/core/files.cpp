@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,46 @@ PlatformError FileError(int err, bool parentMissing) {
     case EROFS: return PlatformError("Permission denied", errnum::kPermissionDenied);
     case ENOSPC:
     case EDQUOT: return PlatformError("Disk full", 61);
-    default: return PlatformError("Path/File access error", 75);
+    default: return PlatformError("Path/File access error: " + SystemReason(err), 75);
   }
 }
 
 }  // namespace dvp::detail
+
+namespace dvp {
+
+std::string SystemReason(int err) {
+  switch (err) {
+    case ENAMETOOLONG:
+      return "the name is too long (a file or folder name may have at most 255 bytes, a whole path "
+             "4095)";
+    case ELOOP:
+      return "its symbolic links go round in a loop (or lead through more than 40 links)";
+    case ENOTDIR: return "a part of the path that should be a folder is a file";
+    case ENOENT: return "there is no such file or folder";
+    case EISDIR: return "it is a folder, not a file";
+    case EROFS: return "the file system is read-only";
+    case EIO: return "the device reported an input/output error";
+    default: return std::strerror(err);   // "Permission denied", "No space left on device", ...
+  }
+}
+
+PlatformError PathError(const std::string& path, const std::error_code& code) {
+  const int err = code.category() == std::generic_category() || code.category() == std::system_category()
+                      ? code.value()
+                      : 0;
+  const std::string why = err ? SystemReason(err) : code.message();
+  return PlatformError("Cannot use '" + path + "': " + why, detail::FileError(err).number());
+}
+
+std::string DescriptionOf(const std::exception& e) {
+  if (const auto* p = dynamic_cast<const PlatformError*>(&e)) return p->description();
+  if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
+    return PathError(f->path1().string(), f->code()).description();
+  return e.what();
+}
+
+}  // namespace dvp
 
 namespace dvp::fs {
 namespace stdfs = std::filesystem;

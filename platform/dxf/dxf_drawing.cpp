@@ -102,8 +102,15 @@ Drawing Drawing::FromText(std::string_view text) {
 Drawing Drawing::Load(const std::filesystem::path& file) {
   std::string bytes;
   {
+    errno = 0;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) throw PlatformError("File not found", errnum::kFileNotFound);
+    if (!in) {
+      // A drawing that is there but may not be read is no missing drawing.
+      const int err = errno;
+      if (err == 0 || err == ENOENT) throw PlatformError("File not found", errnum::kFileNotFound);
+      throw PlatformError("Cannot open the drawing '" + file.string() + "': " + SystemReason(err),
+                          err == EACCES || err == EPERM ? errnum::kPermissionDenied : errnum::kAutomation);
+    }
     const std::streamoff size = in.tellg();
     in.seekg(0);
     if (size > 0) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "dvp/error.h"
@@ -36,10 +35,7 @@ std::vector<std::pair<std::string, std::string>> LoadPairs(const std::string& pa
 
 void SaveText(const std::string& path, const std::string& text) {
   ReplaceFile(path, [&](const std::string& temp) {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.flush();
-    if (!f) throw PlatformError("Cannot write '" + path + "'", errnum::kPermissionDenied);
+    WriteWholeFile(temp, text, path);
   });
 }
 

@@ -3,8 +3,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
+#include "dvp/text_encoding.h"
 #include "xlsx/a1_address.h"
 #include "xlsx/file_replace.h"
 
@@ -54,6 +54,14 @@ char DetectSeparator(std::string_view text) {
   return semicolon && !comma ? ';' : ',';
 }
 
+// The line (1-based) of the character at `at`: lines end at CR, LF or CR LF.
+std::size_t LineOf(std::string_view text, std::size_t at) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < at; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  return line;
+}
+
 // The sheet name of a file: its name without folder and extension, without the characters a
 // sheet name may not hold, at most 31 characters.
 std::string SheetNameOf(const std::string& path) {
@@ -79,9 +87,16 @@ std::string SheetNameOf(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<FileWorkbook> ReadCsv(const std::string& path) {
-  std::string data = ReadWholeFile(path);
-  std::string_view text = data;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);   // UTF-8 byte order mark
+  // The text without its byte-order mark; a file that is not UTF-8 is in the Windows code page
+  // (as spreadsheets read such files), never read with characters replaced.
+  DecodedText decoded;
+  try {
+    decoded = DecodeText(ReadWholeFile(path));
+  } catch (const PlatformError& e) {
+    if (e.number() != errnum::kTypeMismatch) throw;
+    throw PlatformError("'" + path + "' cannot be read as text: " + e.description(), kErrApplicationDefined);
+  }
+  std::string_view text = decoded.text;
   const char sep = DetectSeparator(text);
 
   auto book = FileWorkbook::Create(path, FileFormat::Csv);
@@ -110,8 +125,10 @@ std::shared_ptr<FileWorkbook> ReadCsv(const std::string& path) {
     char ch = text[i];
     if (ch == '"' && field.empty() && !quoted) {
       // A quoted field: up to the closing quote; "" stands for one quote.
+      const std::size_t opened = i;
       quoted = true;
       ++i;
+      bool closed = false;
       while (i < n) {
         if (text[i] == '"') {
           if (i + 1 < n && text[i + 1] == '"') {
@@ -120,10 +137,17 @@ std::shared_ptr<FileWorkbook> ReadCsv(const std::string& path) {
             continue;
           }
           ++i;
+          closed = true;
           break;
         }
         field += text[i++];
       }
+      // A quote never closed would take every line after it into one cell: the rows there
+      // would be lost without a word.
+      if (!closed)
+        throw PlatformError("'" + path + "' is not a valid .csv file: the quote that opens a field in line " +
+                                std::to_string(LineOf(text, opened)) + " is never closed",
+                            kErrApplicationDefined);
       rowHasContent = true;
       continue;
     }
@@ -205,10 +229,7 @@ void WriteCsv(const GridSheet& sheet, const std::string& path) {
     out += "\r\n";
   }
   ReplaceFile(path, [&](const std::string& temp) {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f << out;
-    f.flush();
-    if (!f) throw PlatformError("Cannot write '" + path + "'", errnum::kPermissionDenied);
+    WriteWholeFile(temp, out, path);
   });
 }
 

@@ -1,7 +1,9 @@
 // Safe replacement of files and whole-file reads.
 #include "xlsx/file_replace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,13 +21,30 @@ namespace {
   int number = err == ENOENT ? errnum::kPathNotFound
                : (err == EACCES || err == EPERM || err == EROFS) ? errnum::kPermissionDenied
                                                                   : errnum::kAutomation;
-  throw PlatformError(what + " '" + path + "': " + std::strerror(err), number);
+  throw PlatformError(what + " '" + path + "': " + SystemReason(err), number);
 }
 
 }  // namespace
 
 void ReplaceFile(const std::string& path, const std::function<void(const std::string&)>& write) {
   fs::SaveFileWith(path, [&](const std::filesystem::path& temp) { write(temp.string()); });
+}
+
+void WriteWholeFile(const std::string& temp, std::string_view bytes, const std::string& path) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowFileError("Cannot write", path, errno);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      ThrowFileError("Cannot write", path, err);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // Some file systems report a full disk only when the file is closed.
+  if (::close(fd) != 0) ThrowFileError("Cannot write", path, errno);
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 #include "dvp/ascii.h"
 #include "dvp/faults.h"
@@ -151,10 +150,7 @@ std::string FileWorkbook::WritePackage(const std::string& path) {
   }
   if (refusal.empty()) {
     ReplaceFile(path, [&](const std::string& temp) {
-      std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-      f.write(out.bytes.data(), static_cast<std::streamsize>(out.bytes.size()));
-      f.flush();
-      if (!f) throw PlatformError("Cannot write '" + path + "'", errnum::kPermissionDenied);
+      WriteWholeFile(temp, out.bytes, path);
     });
     // The file now holds the new package: later saves start from it.
     auto package = std::make_shared<XlsxPackage>(*package_);

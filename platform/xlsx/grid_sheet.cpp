@@ -1,6 +1,8 @@
 // A worksheet of sparse cells: only cells that hold a value take memory.
 #include "xlsx/workbook_model.h"
 
+#include <algorithm>
+
 #include "dvp/faults.h"
 #include "xlsx/a1_address.h"
 
@@ -21,8 +23,8 @@ std::shared_ptr<Workbook> GridSheet::Parent() const {
 
 Value GridSheet::CellValue(int row, int col) const {
   if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) ThrowOutsideSheet();
-  auto it = cells_.find(CellKey(row, col));
-  return it == cells_.end() ? Value() : it->second;
+  const Value* v = cells_.Find(CellKey(row, col));
+  return v ? *v : Value();
 }
 
 bool GridSheet::Store(int row, int col, const Value& v) {
@@ -30,21 +32,14 @@ bool GridSheet::Store(int row, int col, const Value& v) {
   std::uint64_t key = CellKey(row, col);
   // An empty text clears the cell, as typing nothing into it does.
   bool blank = v.isEmpty() || (v.isText() && v.text().empty());
-  auto it = cells_.find(key);
   if (blank) {
-    if (it == cells_.end()) return false;
-    cells_.erase(it);
+    if (!cells_.Erase(key)) return false;
     if (--cellsPerColumn_[col] == 0) cellsPerColumn_.erase(col);
     return true;
   }
-  if (it == cells_.end()) {
-    cells_.emplace(key, v);
-    ++cellsPerColumn_[col];
-    return true;
-  }
-  if (it->second == v) return false;
-  it->second = v;
-  return true;
+  const CellStore::Change change = cells_.Set(key, v);
+  if (change == CellStore::Change::Added) ++cellsPerColumn_[col];
+  return change != CellStore::Change::None;
 }
 
 void GridSheet::SetCellValue(int row, int col, const Value& v) {
@@ -79,12 +74,39 @@ std::optional<Range> GridSheet::Selection() const {
 
 int GridSheet::LastUsedRow() const {
   faults::Check("Worksheet.UsedRange");
-  return cells_.empty() ? 0 : KeyRow(cells_.rbegin()->first);
+  return cells_.empty() ? 0 : KeyRow(cells_.LastKey());
 }
 
 int GridSheet::LastUsedColumn() const {
   faults::Check("Worksheet.UsedRange");
   return cellsPerColumn_.empty() ? 0 : cellsPerColumn_.rbegin()->first;
+}
+
+void GridSheet::NoteFormulaWithoutValue(int row, int col) {
+  const std::uint64_t key = CellKey(row, col);
+  if (!formulasWithoutValue_.empty() && formulasWithoutValue_.back() >= key) formulasSorted_ = false;
+  formulasWithoutValue_.push_back(key);
+}
+
+void GridSheet::NoteMergedCells(int row1, int col1, int row2, int col2) {
+  merged_.push_back({std::min(row1, row2), std::min(col1, col2), std::max(row1, row2), std::max(col1, col2)});
+}
+
+std::string GridSheet::CellNote(int row, int col) const {
+  const std::uint64_t key = CellKey(row, col);
+  if (cells_.Find(key)) return {};
+  if (!formulasSorted_) {
+    std::sort(formulasWithoutValue_.begin(), formulasWithoutValue_.end());
+    formulasSorted_ = true;
+  }
+  if (std::binary_search(formulasWithoutValue_.begin(), formulasWithoutValue_.end(), key))
+    return "holds a formula whose result the file does not hold (the workbook was saved without "
+           "calculating it: open it in a spreadsheet program, calculate it and save it)";
+  for (const Block& b : merged_)
+    if (row >= b.row1 && row <= b.row2 && col >= b.col1 && col <= b.col2 && !(row == b.row1 && col == b.col1))
+      return "is part of the merged cells " + ColumnLetters(b.col1) + std::to_string(b.row1) + ":" +
+             ColumnLetters(b.col2) + std::to_string(b.row2);
+  return {};
 }
 
 }  // namespace dvp::xl

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dvp/spreadsheet.h"
+#include "xlsx/cell_store.h"
 
 namespace dvp::xl {
 
@@ -26,19 +27,25 @@ class GridSheet final : public Worksheet {
   std::optional<Range> Selection() const override;
   int LastUsedRow() const override;
   int LastUsedColumn() const override;
+  std::string CellNote(int row, int col) const override;
 
-  // Cells in row order, then column order; the key is CellKey(row, col).
+  // Cells in row order, then column order (as a map of them would give them); the key is
+  // CellKey(row, col).
   static std::uint64_t CellKey(int row, int col) {
     return (static_cast<std::uint64_t>(row) << 16) | static_cast<std::uint64_t>(col);
   }
   static int KeyRow(std::uint64_t key) { return static_cast<int>(key >> 16); }
   static int KeyColumn(std::uint64_t key) { return static_cast<int>(key & 0xFFFF); }
-  const std::map<std::uint64_t, Value>& Grid() const { return cells_; }
+  const CellStore& Grid() const { return cells_; }
 
   const std::string& SheetName() const { return name_; }   // Name() without the automation call
 
   // Stores a value as a file reader does: no change of the workbook is recorded.
   void Load(int row, int col, const Value& v);
+  // What a reader found beside the values, for messages: a formula cell whose file holds no
+  // result (it reads as blank), and a block of merged cells.
+  void NoteFormulaWithoutValue(int row, int col);
+  void NoteMergedCells(int row1, int col1, int row2, int col2);
 
   // Where the sheet lives in the .xlsx package it was read from: its part and the workbook's
   // relationship to it; both empty for a sheet added since.
@@ -55,11 +62,19 @@ class GridSheet final : public Worksheet {
 
   std::weak_ptr<FileWorkbook> book_;
   std::string name_;
-  std::map<std::uint64_t, Value> cells_;
+  CellStore cells_;
   std::map<int, int> cellsPerColumn_;           // for the last used column
   int sel_[4] = {1, 1, 1, 1};                   // the selection, A1 at first
   std::string part_, relId_;
   std::set<std::uint64_t> changedCells_;
+  // Formula cells without a stored result (CellKey; sorted when first looked up) and merged
+  // blocks, as the file held them.
+  mutable std::vector<std::uint64_t> formulasWithoutValue_;
+  mutable bool formulasSorted_ = true;
+  struct Block {
+    int row1, col1, row2, col2;
+  };
+  std::vector<Block> merged_;
 };
 
 // What a workbook read from an .xlsx file keeps of its package, so that a save can write only

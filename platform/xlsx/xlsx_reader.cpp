@@ -1,13 +1,13 @@
-// Reading .xlsx workbooks: the package's relationships, the workbook's sheet list, shared
-// strings and the cell values of every worksheet.
-#include <charconv>
-#include <cmath>
+// Reading .xlsx workbooks: the package's relationships and the workbook's sheet list (small
+// parts, read whole), then the shared strings and the cell values of every worksheet, read as
+// they are inflated so that a large sheet never sits in memory as XML (sheet_scanner.h).
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
 #include <vector>
 
 #include "xlsx/a1_address.h"
+#include "xlsx/sheet_scanner.h"
 #include "xlsx/xlsx_file.h"
 #include "xlsx/xml_nodes.h"
 #include "xlsx/zip_archive.h"
@@ -111,76 +111,30 @@ class Reader {
     return false;
   }
 
-  // Text of a string item (<si> or <is>): its own <t>, or the <t> of each rich text run;
-  // phonetic runs are not part of the text.
-  static std::string ItemText(pugi::xml_node item) {
-    std::string s;
-    for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
-      const char* n = Local(c.name());
-      if (std::strcmp(n, "t") == 0) s += c.text().get();
-      else if (std::strcmp(n, "r") == 0) s += Child(c, "t").text().get();
+  // Streams `part` through `handler`; false when the package has no such part.
+  bool Stream(const std::string& part, XmlHandler& handler) const {
+    XmlStream xml(handler);
+    try {
+      if (!zip_.ReadInPieces(part, [&](std::string_view piece) { xml.Feed(piece); })) return false;
+      xml.Finish();
+    } catch (const PlatformError&) {
+      throw;
+    } catch (const ScanError& e) {
+      Fail(e.what());
+    } catch (const std::runtime_error& e) {
+      Fail(part + ": " + e.what());
     }
-    return DecodeEscapes(s);
+    return true;
   }
 
   void ReadSharedStrings(const std::string& part) {
-    pugi::xml_document doc = Parse(part, false);
-    ForChildren(Child(doc, "sst"), "si", [&](pugi::xml_node si) { strings_.push_back(ItemText(si)); });
-  }
-
-  Value CellValueOf(pugi::xml_node c, const std::string& where) const {
-    const char* t = Attr(c, "t");
-    std::string type = t ? t : "n";
-    if (type == "inlineStr") return ItemText(Child(c, "is"));
-    pugi::xml_node v = Child(c, "v");
-    if (!v) return Value();
-    const char* text = v.text().get();
-    if (type == "s") {
-      char* end = nullptr;
-      long k = std::strtol(text, &end, 10);
-      if (end == text || *end || k < 0 || static_cast<std::size_t>(k) >= strings_.size())
-        Fail("cell " + where + " refers to a missing shared string");
-      return strings_[static_cast<std::size_t>(k)];
-    }
-    if (type == "b") return Value(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0);
-    if (type == "n") {
-      const char* b = text;
-      while (*b == ' ') ++b;
-      const char* e = b + std::strlen(b);
-      while (e > b && e[-1] == ' ') --e;
-      double d = 0;
-      auto [p, ec] = std::from_chars(b, e, d);
-      if (ec == std::errc() && p == e && std::isfinite(d)) return d;
-      return Value(std::string(text));
-    }
-    return DecodeEscapes(text);   // "str" (a formula's text), "e" (an error such as #N/A), "d"
+    SharedStringsScanner scanner(strings_);
+    Stream(part, scanner);
   }
 
   void ReadSheet(GridSheet& sheet, const std::string& part) {
-    pugi::xml_document doc = Parse(part, true);
-    pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
-    int row = 0;
-    ForChildren(data, "row", [&](pugi::xml_node r) {
-      const char* rAttr = Attr(r, "r");
-      row = rAttr ? std::atoi(rAttr) : row + 1;
-      if (row < 1 || row > kMaxRows) Fail("row number out of the sheet in " + part);
-      int col = 0;
-      ForChildren(r, "c", [&](pugi::xml_node c) {
-        const char* ref = Attr(c, "r");
-        if (ref) {
-          auto b = ParseA1(ref);
-          if (!b || b->row1 != b->row2 || b->col1 != b->col2) Fail(std::string("bad cell reference ") + ref);
-          row = b->row1;
-          col = b->col1;
-        } else {
-          ++col;
-          if (col > kMaxColumns) Fail("column out of the sheet in " + part);
-        }
-        Value v = CellValueOf(c, ref ? ref : ColumnLetters(col) + std::to_string(row));
-        if (!v.isEmpty()) sheet.Load(row, col, v);
-      });
-    });
+    SheetScanner scanner(sheet, strings_, part);
+    if (!Stream(part, scanner)) Fail("it has no part " + part);
   }
 
  private:

@@ -1,6 +1,8 @@
 // Writing .xlsx workbooks with libxlsxwriter.
 #include <xlsxwriter.h>
 
+#include <cerrno>
+
 #include "xlsx/a1_address.h"
 #include "xlsx/file_replace.h"
 #include "xlsx/xlsx_file.h"
@@ -62,7 +64,18 @@ void WriteXlsx(const FileWorkbook& book, const std::string& path) {
     }
     lxw_workbook* wb = closer.wb;
     closer.wb = nullptr;
-    if (lxw_error e = workbook_close(wb); e != LXW_NO_ERROR) throw fail(lxw_strerror(e));
+    errno = 0;
+    if (lxw_error e = workbook_close(wb); e != LXW_NO_ERROR) {
+      // The library's own text for a failed write ("Zip generic error ZIP_ERRNO ...") says
+      // nothing of the cause; the system's reason ("No space left on device") does.
+      const int err = errno;
+      const bool fileError = e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE ||
+                             e == LXW_ERROR_READING_TMPFILE || e == LXW_ERROR_ZIP_FILE_OPERATION ||
+                             e == LXW_ERROR_ZIP_PARAMETER_ERROR || e == LXW_ERROR_ZIP_BAD_ZIP_FILE ||
+                             e == LXW_ERROR_ZIP_INTERNAL_ERROR || e == LXW_ERROR_ZIP_FILE_ADD ||
+                             e == LXW_ERROR_ZIP_CLOSE;
+      throw fail(fileError && err != 0 ? SystemReason(err) : lxw_strerror(e));
+    }
   });
 }
 

@@ -95,9 +95,9 @@ std::vector<std::string> ZipArchive::Names() const {
   return names;
 }
 
-std::optional<std::string> ZipArchive::Read(const std::string& name) const {
+bool ZipArchive::ReadInPieces(const std::string& name, const std::function<void(std::string_view)>& piece) const {
   zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE);
-  if (index < 0) return std::nullopt;
+  if (index < 0) return false;
   auto fail = [&](const std::string& why) { return NotAWorkbook(path_, name + ": " + why); };
   zip_stat_t st;
   zip_stat_init(&st);
@@ -112,29 +112,28 @@ std::optional<std::string> ZipArchive::Read(const std::string& name) const {
   if (st.size > most) throw fail("its declared size is larger than its compressed data can hold");
   if (st.size > kMaxPartSize) throw fail("part too large");
 
-  zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-  if (!f) throw fail(zip_strerror(archive_));
-  std::string data;
-  data.reserve(static_cast<std::size_t>(st.size));
-  std::string why;
+  struct Closer {
+    zip_file_t* f;
+    ~Closer() { zip_fclose(f); }
+  } file{zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0)};
+  if (!file.f) throw fail(zip_strerror(archive_));
+  std::string buffer(static_cast<std::size_t>(std::min(kReadStep, std::max<zip_uint64_t>(st.size, 1))), '\0');
+  zip_uint64_t total = 0;
   for (;;) {
-    std::size_t at = data.size();
-    data.resize(at + static_cast<std::size_t>(kReadStep));
-    zip_int64_t got = zip_fread(f, data.data() + at, kReadStep);
-    if (got < 0) {
-      why = zip_file_strerror(f);
-      break;
-    }
-    data.resize(at + static_cast<std::size_t>(got));
+    zip_int64_t got = zip_fread(file.f, buffer.data(), buffer.size());
+    if (got < 0) throw fail(zip_file_strerror(file.f));
     if (got == 0) break;
-    if (data.size() > st.size) {
-      why = "part longer than declared";
-      break;
-    }
+    total += static_cast<zip_uint64_t>(got);
+    if (total > st.size) throw fail("part longer than declared");
+    piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
-  zip_fclose(f);
-  if (!why.empty()) throw fail(why);
-  if (data.size() != st.size) throw fail("truncated part");
+  if (total != st.size) throw fail("truncated part");
+  return true;
+}
+
+std::optional<std::string> ZipArchive::Read(const std::string& name) const {
+  std::string data;
+  if (!ReadInPieces(name, [&](std::string_view piece) { data.append(piece); })) return std::nullopt;
   return data;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Zip archives (an .xlsx file is one): reading parts, and making a new archive from an old one in
 // which only some parts are replaced or added.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct zip;
@@ -29,6 +31,10 @@ class ZipArchive {
   // nullopt when the archive has no such part. PlatformError when it cannot be read, or when its
   // declared size is more than its compressed data can hold (a damaged or hostile archive).
   std::optional<std::string> Read(const std::string& name) const;
+  // The same content handed to `piece` in consecutive pieces of at most a megabyte, so that a
+  // large part is never held whole; false when the archive has no such part. Exceptions of
+  // `piece` propagate.
+  bool ReadInPieces(const std::string& name, const std::function<void(std::string_view)>& piece) const;
 
   // The names of every part, in the archive's order.
   std::vector<std::string> Names() const;

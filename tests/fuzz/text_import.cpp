@@ -1,8 +1,10 @@
 // The text import's reader on a point file ("ID X Y Z description" lines): whatever the bytes,
-// it reads them or says it could not, and every point it keeps is complete.
+// it reads them or says it could not, every point it keeps is complete, and its texts are UTF-8
+// (decoded from the file's encoding, never raw bytes of another).
 #include <string>
 
 #include "data/frmMain.h"
+#include "dvp/text_encoding.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (d.ids[k].empty()) dvfuzz::Fail("point " + std::to_string(k) + " has no ID");
     if (d.descriptions[k].size() > 4 * dv::kDescriptionLength)
       dvfuzz::Fail("description of point " + std::to_string(k) + " is longer than the limit");
+    if (dvp::FirstNonUtf8(d.ids[k]) != std::string::npos || dvp::FirstNonUtf8(d.descriptions[k]) != std::string::npos)
+      dvfuzz::Fail("point " + std::to_string(k) + " holds bytes that are no UTF-8");
   }
   return 0;
 }

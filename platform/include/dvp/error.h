@@ -3,6 +3,7 @@
 // (spreadsheet, CAD, files, processes, dialogs) with the description a user can act on.
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace dvp {
 
@@ -31,5 +32,20 @@ class PlatformError : public std::runtime_error {
   std::string description_;
   int number_;
 };
+
+// What a system error number means, as a user reads it: the system's own words where they say
+// enough ("No space left on device", "Permission denied"), a sentence where they do not ("the
+// name is too long (...)" for ENAMETOOLONG, "its symbolic links go round in a loop (...)" for
+// ELOOP).
+std::string SystemReason(int err);
+
+// A failed file-system call on `path` as a sentence that names the path and says what is wrong:
+// "Cannot use '/data/site.dxf': the name is too long (...)". For errors the standard library
+// reports (std::filesystem::filesystem_error's path and code).
+PlatformError PathError(const std::string& path, const std::error_code& code);
+
+// The description a user reads for any exception: a PlatformError's own, a sentence for a
+// std::filesystem error (see PathError), else what() says.
+std::string DescriptionOf(const std::exception& e);
 
 }  // namespace dvp

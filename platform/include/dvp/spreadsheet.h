@@ -74,6 +74,10 @@ class Worksheet : public std::enable_shared_from_this<Worksheet> {
   // Last row and column that hold a value (0 when the sheet is empty).
   virtual int LastUsedRow() const = 0;
   virtual int LastUsedColumn() const = 0;
+  // What the sheet knows of a blank cell beyond its value, for messages, as the rest of a
+  // sentence that starts with the cell's address: "holds a formula whose result the file does
+  // not hold (...)", "is part of the merged cells A10:E10"; empty when nothing.
+  virtual std::string CellNote(int /*row*/, int /*col*/) const { return {}; }
 
   Range Cells(int row, int col);                     // Worksheet.Cells(row, col)
   Range RangeOf(const Range& cell1, const Range& cell2);  // Worksheet.Range(cell1, cell2)

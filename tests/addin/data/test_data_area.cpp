@@ -71,10 +71,18 @@ TEST_F(DataArea, RefusalsClearTheDataArea) {
       {"B:C", kThreeColumns},
       {"A:D", kThreeColumns},
       {"$G$1:$I$40", "[message] Dorvane | information | Selected columns do not contain X Y Z numeric data -> OK"},
-      // Row positions are 16-bit: a search past row 32,767 ends in the error path.
-      {"G:I", "[message] Dorvane | exclamation | Error in CheckRange2: Overflow -> OK"},
+      // Row positions are 16-bit: a search past row 32,767 ends in the error path, which says
+      // what the check found.
+      {"G:I",
+       "[message] Dorvane | exclamation | Error in CheckRange2: Overflow\\n(no row of X Y Z numbers in the first "
+       "32767 rows of G:I; they are blank) -> OK"},
+      // What the check found is said after the message.
+      {"$K$1:$M$9",
+       "[message] Dorvane | information | Selected columns do not contain X Y Z numeric data\\n(K2 holds the text "
+       "\"12.5\" (a number stored as text)) -> OK"},
   };
   Survey(5);
+  Cell(1, 11, "X"), Cell(2, 11, "12.5"), Cell(2, 12, 3.0), Cell(3, 11, "13.5"), Cell(3, 12, 4.0);
   for (const auto& c : cases) {
     Run({"click hovSet", "answer range B:D", "close"});
     ASSERT_EQ(dv::PointCount, 5);
@@ -113,6 +121,46 @@ TEST_F(DataArea, WhereTheDataStartsAndEnds) {
   out = Run({"click hovSet", "answer range $B$3:$D$9", "show", "close"});
   EXPECT_EQ(dv::PointCount, 3);
   EXPECT_EQ(Listed(out, "Label7"), "  Label Label7 \"3 data points\\nPoint IDs/descriptions at columns: A/E\"");
+}
+
+TEST_F(DataArea, TheHostIsToldWhereTheReadingStopped) {
+  // Each case on a sheet of its own: points in rows 2 to 5 of B:D, then what stops the reading.
+  struct Case {
+    std::vector<std::tuple<int, int, dvp::Value>> cells;
+    const char* range;
+    std::string report;
+  } cases[] = {
+      {{{6, 2, true}, {6, 3, 1.0}, {7, 2, 1.0}, {7, 3, 2.0}, {9, 4, 3.0}},
+       "B:D",
+       "!B2:D5: 4 points; the reading stopped at B6, which holds the Boolean value TRUE; 3 rows from 6 to 9 hold "
+       "values that were not read\n"},
+      {{{6, 2, 7.0}, {6, 3, "#N/A"}},
+       "B:D",
+       "!B2:D5: 4 points; the reading stopped at C6, which holds the error value #N/A; 1 row (6) holds values "
+       "that were not read\n"},
+      {{{6, 2, 7.0}, {6, 3, 8.0}, {6, 4, "2024-01-05"}},
+       "B:D",
+       "!B2:D5: 4 points; the reading stopped at D6, which holds the text \"2024-01-05\"; 1 row (6) holds values "
+       "that were not read\n"},
+      // A blank X or Y with points below: those points are not read.
+      {{{7, 2, 1.0}, {7, 3, 2.0}, {8, 2, 1.0}, {8, 3, 2.0}},
+       "B:D",
+       "!B2:D5: 4 points; the reading stopped at B6, which is blank; 2 rows from 7 to 8 hold values that were not "
+       "read\n"},
+      // Nothing left out: no report.
+      {{{6, 5, "a description below"}}, "B:D", ""},
+      {{{6, 2, "total"}}, "$B$2:$D$5", ""},
+  };
+  for (const Case& c : cases) {
+    dv::TakeDataAreaReport();
+    auto s = book->AddSheetAfter(sheet);
+    for (int r = 2; r <= 5; ++r) s->SetCellValue(r, 2, 10.0 * r), s->SetCellValue(r, 3, 20.0 * r);
+    for (const auto& [row, col, v] : c.cells) s->SetCellValue(row, col, v);
+    book->Activate(sheet);
+    Run({"click hovSet", "answer range " + s->Name() + "!" + c.range, "close"});
+    ASSERT_EQ(dv::PointCount, 4) << c.report;
+    EXPECT_EQ(dv::TakeDataAreaReport(), c.report.empty() ? "" : s->Name() + c.report);
+  }
 }
 
 TEST_F(DataArea, XInColumnAHasNoIdColumn) {

@@ -97,6 +97,51 @@ TEST_F(TextImport, SkippedLinesAreReportedForTheHost) {
   EXPECT_EQ(dv::TakeImportReport(), "") << "taking the report empties it";
 }
 
+TEST_F(TextImport, TextIsKeptAsWritten) {
+  dv::TakeImportReport();
+  struct Case {
+    std::string content, id, description, report;
+  } cases[] = {
+      // The byte-order mark is no part of the first ID.
+      {"\xEF\xBB\xBFP1 1 2 3 caf\xC3\xA9\n", "P1", "caf\xC3\xA9", ""},
+      // Latin descriptions of a survey program that writes the Windows code page.
+      {"P1 1 2 3 caf\xE9 cr\xE8me \x80 5\n", "P1", "caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC 5",
+       "one.txt: not UTF-8 (line 1 holds the byte E9); read as Windows-1252\n"},
+      // What Windows editors save as "Unicode".
+      {std::string("\xFF\xFEP\0" "1\0 \0" "1\0 \0" "2\0 \0" "3\0 \0\xE9\0\n\0", 24), "P1", "\xC3\xA9", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = Run({"click hovFile", "answer file " + File("one.txt", c.content), "close"});
+    EXPECT_TRUE(Lines(out, "[message]").empty()) << out;
+    ASSERT_EQ(dv::PointCount, 1) << c.report;
+    EXPECT_EQ(dv::Points[1].ID, c.id);
+    EXPECT_EQ(dv::Points[1].Description, c.description);
+    EXPECT_EQ(dv::TakeImportReport(), c.report);
+  }
+}
+
+TEST_F(TextImport, FilesThatCannotBeReadSayWhy) {
+  struct Case {
+    std::string content;
+    const char* fault;   // a failing read, as an unreadable file gives
+    std::string why;
+  } cases[] = {
+      {"P1 1 2 3\n", "Permission denied", "Permission denied"},
+      // A byte that is a character in neither encoding: refused, never read as something else.
+      {"P1 1 2 3 ok\nP2 4 5 6 \x81\n", nullptr,
+       "line 2 holds the byte 81, which is a character neither in UTF-8 nor in Windows-1252"},
+  };
+  for (const Case& c : cases) {
+    std::string path = File("bad.txt", c.content);
+    if (c.fault) dvp::faults::Arm("Files.Read", c.fault);
+    std::string out = Run({"click hovFile", "answer file " + path, "close"});
+    EXPECT_EQ(Lines(out, "[message]"), std::vector<std::string>{"[message] Dorvane | exclamation | Error reading file " +
+                                                                path + ": " + c.why + " -> OK"});
+    EXPECT_EQ(book->SheetsCount(), 1);
+    EXPECT_FALSE(dv::DataArea);
+  }
+}
+
 TEST_F(TextImport, ImportAddsASheetAndDefinesTheDataArea) {
   std::string path = File("survey.prn",
                           "ID X Y Z Description\n"

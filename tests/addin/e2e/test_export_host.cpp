@@ -343,28 +343,56 @@ TEST_F(ExportHost, SummaryOfAnR2000DrawingWithNonAsciiLayersIsUtf8) {
 }
 
 // Inputs a fuzzer found: each ends in a drawing or a clear word, quickly.
+// The reading of a data area stops at the first cell that is no number (as the spreadsheet's
+// check has it); the rows below it are named, never dropped without a word.
+TEST_F(ExportHost, WhereTheDataStoppedIsSaid) {
+  auto pts = Terrain(30);
+  std::string csv = Csv("stops.csv", pts);
+  std::ofstream(csv, std::ios::app) << "P31,2024-05-17,5411001,100,date in X\nP32,481001,5411002,101,\n";
+  Result r = Host("export stops.csv --range B:D --tin none");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "[data] stops!B2:D31: 30 points; the reading stopped at B32, which holds the text "
+                         "\"2024-05-17\"; 2 rows from 32 to 33 hold values that were not read\n"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "It holds 30 entities (30 POINT)")) << r.out;
+}
+
 TEST_F(ExportHost, DamagedInputsFinishWithADrawingOrAClearWord) {
   struct Case {
     const char* input;
     int status;
     const char* said;
+    bool drawn;   // a drawing of one point, or none
   } cases[] = {
       // One far-off cell (XFD1048576) beside three numbers in A1:C1: the default range is found
       // from the cells that exist, not from every address up to the far one.
-      {"far-cell-XFD1048576.xlsx", 0, "[prompt] Data area: A:C"},
-      // 1e19 is no 64-bit integer: the default range tells whole numbers without converting.
-      {"big-number.csv", 0, "[prompt] Data area: A:C"},
+      {"far-cell-XFD1048576.xlsx", 0, "[prompt] Data area: A:C", true},
+      // 1e19 is no 64-bit integer: the default range tells whole numbers without converting; and
+      // it is no coordinate a drawing can hold, so the export refuses it before drawing.
+      {"big-number.csv", 1,
+       "Coordinate too large for a drawing: the X of point 1 (cell big-number!A1) is 1E+19; a drawing takes "
+       "coordinates smaller than 1E+19 in size. Nothing was drawn.",
+       false},
       // Lines separated by tabs or a no-break space are still skipped, but not without a word.
       {"mixed-separators.txt", 0,
        "[import] mixed-separators.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): "
-       "lines 1, 2, 4, 5\n"},
+       "lines 1, 2, 4, 5\n",
+       true},
+      // A part that claims 2 GB is refused before anything is allocated for it.
+      {"bigpart.xlsx", 1,
+       "bigpart.xlsx' is not a valid .xlsx workbook: xl/workbook.xml: its declared size is larger than its "
+       "compressed data can hold",
+       false},
+      // A cell that starts with U+FEFF is a text (kept), not a second byte-order mark.
+      {"double-bom.csv", 1, "the active sheet of double-bom.csv has no three adjacent columns of numbers", false},
   };
   for (const Case& c : cases) {
     fs::copy_file(src / "tests" / "data" / "damaged" / c.input, root / c.input, fs::copy_options::overwrite_existing);
     Result r = Host(std::string("export ") + c.input + " --tin none --drawing out.dxf");
     EXPECT_EQ(r.status, c.status) << c.input << "\n" << r.out;
     EXPECT_TRUE(Has(r.out, c.said)) << c.input << "\n" << r.out;
-    EXPECT_TRUE(Has(r.out, "It holds 1 entities (1 POINT)")) << c.input << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, "It holds 1 entities (1 POINT)"), c.drawn) << c.input << "\n" << r.out;
+    EXPECT_EQ(fs::exists(root / "out.dxf"), c.drawn) << c.input;
     fs::remove(root / "out.dxf");
   }
 }

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "dvp/error.h"
@@ -124,6 +125,85 @@ TEST(XlsxReadTest, BrokenFilesFailWithAPlatformError) {
   EXPECT_EQ(app.WorkbooksCount(), 0);
 }
 
+TEST(XlsxReadTest, DamagedPartsAreRefusedWithWhereAndWhy) {
+  dvtest::TempFolder tmp;
+  WorkbookApplication app(tmp.Dir().string());
+  const std::string open = std::string("<worksheet xmlns=\"") + kMainNs + "\"><sheetData>";
+  struct Case {
+    const char* part;
+    std::string content, why;
+  } cases[] = {
+      {"xl/worksheets/sheet1.xml", open + "<row r=\"1\"><c r=\"A1\"><v>1</v></c>\n<row></sheetData></worksheet>",
+       "xl/worksheets/sheet1.xml: mismatched tag at line 2, column 8"},
+      // Entities of a document type declaration are how a small file grows into a huge one.
+      {"xl/worksheets/sheet1.xml",
+       "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>" + open +
+           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>",
+       "xl/worksheets/sheet1.xml: it has a document type declaration, which workbook parts never have"},
+      {"xl/sharedStrings.xml", std::string("<sst xmlns=\"") + kMainNs + "\"><si><t>a</si></sst>",
+       "xl/sharedStrings.xml: mismatched tag at line 1, column "},
+      {"xl/worksheets/sheet1.xml", open + "<row r=\"1048577\"/></sheetData></worksheet>",
+       "row number out of the sheet in xl/worksheets/sheet1.xml"},
+      {"xl/worksheets/sheet1.xml", open + "<row r=\"2x\"/></sheetData></worksheet>",
+       "row number out of the sheet in xl/worksheets/sheet1.xml"},
+  };
+  for (const Case& c : cases) {
+    auto parts = HandMadeParts();
+    parts[c.part] = c.content;
+    WriteZip(tmp.Path("damaged.xlsx"), parts);
+    try {
+      app.OpenWorkbook(tmp.Path("damaged.xlsx"));
+      ADD_FAILURE() << "read: " << c.why;
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.description().rfind("'" + tmp.Path("damaged.xlsx") + "' is not a valid .xlsx workbook: " + c.why, 0), 0u)
+          << e.description();
+    }
+  }
+}
+
+// A sheet larger than the pieces it is read in, and what the reader notes beside the values: a
+// formula whose result the file does not hold, and merged cells.
+TEST(XlsxReadTest, LargeSheetAndWhatIsNoValue) {
+  dvtest::TempFolder tmp;
+  auto parts = HandMadeParts();
+  std::string rows;
+  const int kRows = 40000;   // about 3 MB of XML
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><r><t>P</t></r><r><t>" + n +
+            "</t></r></is></c><c r=\"B" + n + "\"><v>" + n + ".125</v></c><c r=\"C" + n + "\" t=\"s\"><v>" +
+            std::to_string(r % 4) + "</v></c></row>";
+  }
+  rows += "<row r=\"40001\"><c r=\"B40001\"><f>A1*2</f></c><c r=\"C40001\"><f>A1*3</f><v></v></c>"
+          "<c r=\"D40001\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"E40001\" t=\"str\"><f>A1</f><v>x</v></c></row>";
+  parts["xl/worksheets/sheet1.xml"] = std::string("<worksheet xmlns=\"") + kMainNs + "\"><sheetData>" + rows +
+                                      "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"F2:H3\"/></mergeCells>"
+                                      "</worksheet>";
+  WriteZip(tmp.Path("large.xlsx"), parts);
+  WorkbookApplication app(tmp.Dir().string());
+  auto s = app.OpenWorkbook(tmp.Path("large.xlsx"))->SheetAt(1);
+  for (int r : {1, 2, 12345, kRows}) {
+    EXPECT_EQ(s->CellValue(r, 1), Value("P" + std::to_string(r))) << r;
+    EXPECT_EQ(s->CellValue(r, 2), Value(r + 0.125)) << r;
+  }
+  EXPECT_EQ(s->CellValue(kRows, 3), Value("plain"));
+  EXPECT_EQ(s->LastUsedRow(), kRows + 1);
+  struct Case {
+    int row, col;
+    const char* note;
+  } cases[] = {
+      {kRows + 1, 2, "holds a formula whose result the file does not hold"},
+      {kRows + 1, 3, "holds a formula whose result the file does not hold"},
+      {kRows + 1, 4, ""},   // a stored empty text is a result
+      {kRows + 1, 5, ""},   // a value
+      {2, 6, ""},           // the merged block's own cell
+      {3, 8, "is part of the merged cells F2:H3"},
+      {4, 8, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(s->CellNote(c.row, c.col).substr(0, std::strlen(c.note)), c.note) << c.row << "," << c.col;
+}
+
 TEST(CsvNumberTest, OnlyWholeDecimalNumbersAreNumbers) {
   struct Case { const char* field; std::optional<double> number; };
   const Case cases[] = {
@@ -163,6 +243,35 @@ TEST(CsvReadTest, QuotedFieldsNumbersAndTexts) {
   EXPECT_EQ(s->LastUsedRow(), 6);
   EXPECT_TRUE(app.IsNumber(s->Cells(2, 2).GetValue()));
   EXPECT_FALSE(app.IsNumber(s->Cells(3, 1).GetValue()));   // text that looks numeric is text
+}
+
+TEST(CsvReadTest, TextAsWrittenOrRefusedWithTheLine) {
+  dvtest::TempFolder tmp;
+  WorkbookApplication app(tmp.Dir().string());
+  // A file of the Windows code page keeps its characters.
+  dvtest::WriteFile(tmp.Path("latin.csv"), "ID,X,Desc\r\nP1,1,caf\xE9 \x80\r\n");
+  auto s = app.OpenWorkbook(tmp.Path("latin.csv"))->SheetAt(1);
+  EXPECT_EQ(s->Cells(2, 3).GetValue(), Value("caf\xC3\xA9 \xE2\x82\xAC"));
+
+  struct Case {
+    const char* name;
+    std::string content, why;
+  } cases[] = {
+      // A quote never closed would swallow every row after it into one cell.
+      {"quote.csv", "ID,X\nP1,\"1\nP2,2\nP3,3\n", "is not a valid .csv file: the quote that opens a field in line 2 is "
+                                                "never closed"},
+      {"bytes.csv", "ID,X\r\nP1,\x81\r\n", "cannot be read as text: line 2 holds the byte 81, which is a character "
+                                           "neither in UTF-8 nor in Windows-1252"},
+  };
+  for (const Case& c : cases) {
+    dvtest::WriteFile(tmp.Path(c.name), c.content);
+    try {
+      app.OpenWorkbook(tmp.Path(c.name));
+      ADD_FAILURE() << "read: " << c.name;
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.description(), "'" + tmp.Path(c.name) + "' " + c.why);
+    }
+  }
 }
 
 TEST(CsvReadTest, SemicolonSeparatedFile) {
