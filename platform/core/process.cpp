@@ -3,9 +3,11 @@
 // bare program name is looked up in the current directory first, then along the PATH, with
 // and without its ".exe" ending, each name matched without regard to case.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/fs_detail.h"
@@ -117,31 +120,11 @@ stdfs::path FindProgram(const std::string& program) {
 class SystemLauncher : public ProcessLauncher {
  public:
   ProcessId Start(const std::string& commandLine, WindowStyle style) override {
-    std::vector<std::string> args = SplitCommandLine(commandLine);
-    if (args.empty()) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
-    stdfs::path program = FindProgram(args[0]);
+    return Spawn(commandLine, nullptr, style);
+  }
 
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (style == WindowStyle::Hidden) {
-      // A hidden window: nothing of the program reaches the user's terminal.
-      for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    }
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      if (rc == ENOEXEC) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
-      throw detail::FileError(rc);
-    }
-    std::lock_guard lock(mutex_);
-    children_[pid] = false;
-    return pid;
+  ProcessId StartIn(const std::string& commandLine, const stdfs::path& workingDirectory, WindowStyle style) override {
+    return Spawn(commandLine, &workingDirectory, style);
   }
 
   bool IsRunning(ProcessId id) override {
@@ -163,6 +146,32 @@ class SystemLauncher : public ProcessLauncher {
     return ::kill(pid, 0) == 0 || errno == EPERM;
   }
 
+  bool WaitForExit(ProcessId id, std::chrono::milliseconds timeout) override {
+    if (!IsRunning(id)) return true;
+    const pid_t pid = static_cast<pid_t>(id);
+    bool own = false;
+    {
+      std::lock_guard lock(mutex_);
+      own = children_.count(pid) > 0;
+    }
+#ifdef SYS_pidfd_open
+    // A child of ours stays a zombie until we reap it, so its number cannot be reused while we
+    // wait: its process descriptor becomes readable when it ends, and we wake at that moment.
+    if (own && timeout.count() > 0) {
+      const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+      if (fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, static_cast<int>(timeout.count())) < 0 && errno == EINTR) {
+        }
+        ::close(fd);
+        return !IsRunning(id);
+      }
+    }
+#endif
+    (void)own;
+    return ProcessLauncher::WaitForExit(id, timeout);
+  }
+
   void Terminate(ProcessId id) override {
     if (!IsRunning(id)) return;
     pid_t pid = static_cast<pid_t>(id);
@@ -178,6 +187,43 @@ class SystemLauncher : public ProcessLauncher {
   }
 
  private:
+  ProcessId Spawn(const std::string& commandLine, const stdfs::path* workingDirectory, WindowStyle style) {
+    std::vector<std::string> args = SplitCommandLine(commandLine);
+    if (args.empty()) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
+    stdfs::path program = FindProgram(args[0]);
+    stdfs::path folder;
+    if (workingDirectory) {
+      folder = *workingDirectory;
+      struct stat st {};
+      if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw PlatformError("Path not found", errnum::kPathNotFound);
+    }
+
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (style == WindowStyle::Hidden) {
+      // A hidden window: nothing of the program reaches the user's terminal.
+      for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    // The child alone starts in the folder; this process keeps its own current directory.
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      if (rc == ENOEXEC) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
+      throw detail::FileError(rc);
+    }
+    std::lock_guard lock(mutex_);
+    children_[pid] = false;
+    return pid;
+  }
+
   std::mutex mutex_;
   std::map<pid_t, bool> children_;   // started here; true once ended and reaped
 };
@@ -205,12 +251,28 @@ std::shared_ptr<ProcessLauncher> SetProcessLauncher(std::shared_ptr<ProcessLaunc
   return previous;
 }
 
+bool ProcessLauncher::WaitForExit(ProcessId pid, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (!IsRunning(pid)) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 ProcessId Shell(const std::string& commandLine, WindowStyle style) {
   faults::Check("Shell");
   return Launcher()->Start(commandLine, style);
 }
 
+ProcessId ShellIn(const std::string& commandLine, const std::string& workingDirectory, WindowStyle style) {
+  faults::Check("Shell");
+  return Launcher()->StartIn(commandLine, NativePath(workingDirectory), style);
+}
+
 bool IsRunning(ProcessId pid) { return Launcher()->IsRunning(pid); }
+
+bool WaitForExit(ProcessId pid, std::chrono::milliseconds timeout) { return Launcher()->WaitForExit(pid, timeout); }
 
 void Terminate(ProcessId pid) { Launcher()->Terminate(pid); }
 
