@@ -70,7 +70,7 @@ class ExportTest : public ::testing::Test {
     dv::AutoScale = "1.00"; dv::Connect = false;
     dv::ClearPointTable();
     dv::ShrinkTriangles();
-    dv::EngineTimeLimit = std::chrono::seconds(20);
+    dv::EngineTimeBase = std::chrono::seconds(20);
     dv::IdleTimeLimit = std::chrono::seconds(20);
   }
   void TearDown() override {
@@ -87,7 +87,8 @@ class ExportTest : public ::testing::Test {
     dv::PointCount = static_cast<std::int32_t>(pts.size());
   }
   // A triangulation program that keeps a copy of its input and answers with `result`, then
-  // writes the marker (unless `marker` is false), after `delay` seconds.
+  // writes the marker (unless `marker` is false), after `delay` seconds. It runs in the run's
+  // own exchange folder in the installation folder, and keeps the copy in the installation folder.
   void FakeEngine(const std::string& result, bool marker = true, double delay = 0) {
     std::ofstream r(install / "canned-result", std::ios::binary);
     r << result;
@@ -97,7 +98,7 @@ class ExportTest : public ::testing::Test {
     std::ofstream s(install / "dorvane.exe.new");
     s << "#!/bin/sh\n";
     if (delay > 0) s << "sleep " << delay << "\n";
-    s << "cp datadvn input-seen\ncp canned-result resdvn\n";
+    s << "cp datadvn ../input-seen\ncp ../canned-result resdvn\n";
     if (marker) s << "printf '\\r\\n' > finished\n";
     s.close();
     std::filesystem::permissions(install / "dorvane.exe.new", std::filesystem::perms::owner_all);
@@ -107,9 +108,13 @@ class ExportTest : public ::testing::Test {
     std::ifstream i(install / "input-seen", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(i), {});
   }
+  // No exchange folder of a run, and no exchange file, is left in the installation folder.
   bool ExchangeFilesGone() {
-    return !std::filesystem::exists(install / "datadvn") && !std::filesystem::exists(install / "resdvn") &&
-           !std::filesystem::exists(install / "finished");
+    for (const auto& e : std::filesystem::directory_iterator(install)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("exchange-", 0) == 0 || name == "datadvn" || name == "resdvn" || name == "finished") return false;
+    }
+    return true;
   }
   std::vector<const Recorded*> Entities(const std::string& kind) {
     std::vector<const Recorded*> out;
