@@ -22,6 +22,7 @@
 #include "com_loader.h"
 #include "drawing/drawing_window.h"
 #include "drawing_shown.h"
+#include "dvp/document_lock.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
@@ -73,6 +74,7 @@ void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) {
 // export started itself ("create a new application").
 struct Drawings {
   std::shared_ptr<dvp::cad::Document> opened;
+  dvp::fs::DocumentLock openedLock;   // the opened drawing is this session's while it runs
   std::vector<std::shared_ptr<dvp::cad::DrawingApplication>> started;
 };
 
@@ -100,6 +102,8 @@ void SaveDrawings(Drawings& d, QWidget* parent, const StatusLine& status) {
     if (path.isEmpty()) continue;
     if (!path.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive)) path += QStringLiteral(".dxf");
     try {
+      // Not over a drawing another run has open.
+      dvp::fs::DocumentLock lock = dvp::fs::DocumentLock::Take(path.toStdString(), "the drawing");
       doc->SaveAs(path.toStdString());
       status(QStringLiteral("Saved the drawing ") + path);
     } catch (const dvp::PlatformError& e) {
@@ -140,8 +144,12 @@ void RegisterDrawings(const WindowedRun& run, Drawings& drawings) {
   if (!run.drawing.empty()) {
     auto cad = std::make_shared<dvp::cad::DrawingApplication>();
     try {
-      drawings.opened = cad->OpenDrawing(run.drawing);
+      const std::string path = dvp::fs::NativePath(run.drawing).string();
+      dvp::cad::CheckDrawingSavable(path);
+      drawings.openedLock = dvp::fs::DocumentLock::Take(path, "the drawing");
+      drawings.opened = cad->OpenDrawing(path);
     } catch (const dvp::PlatformError& e) {
+      drawings.openedLock.Release();
       Tell(e.description() + "\r\n(the export will start a CAD application with a new drawing)", dvp::ui::vbExclamation);
       cad.reset();
     }
@@ -217,7 +225,9 @@ int RunWindowed(const WindowedRun& run) {
                                [&](const std::string&) { RunAddin(drawings, &window, status); });
   window.show();
   // With a workbook, the add-in's main window opens over it, as picking the menu would.
-  if (!run.workbook.empty() && window.OpenWorkbook(QString::fromStdString(run.workbook)))
+  // Named from the folder the command was started in.
+  const std::string workbook = run.workbook.empty() ? "" : std::filesystem::absolute(run.workbook).string();
+  if (!workbook.empty() && window.OpenWorkbook(QString::fromStdString(workbook)))
     QTimer::singleShot(0, &window, [&window] { window.RunCommand(kProductMenu); });
   return QApplication::exec();
 }

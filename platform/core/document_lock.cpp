@@ -148,7 +148,7 @@ stdfs::path LockFileOf(const stdfs::path& document) {
 namespace {
 
 // Takes the lock into `fd`, or refuses (throws, or says why) leaving `fd` at -1.
-void TakeOrSay(const stdfs::path& document, const std::string& what, std::string* why, int& fd,
+void TakeOrSay(const stdfs::path& document, const std::string& what, std::string* why, bool* inUse, int& fd,
                stdfs::path& file) {
   const Refusal refuse(why);
   const std::string named = "Cannot save " + (what.empty() ? "" : what + " ") + Quoted(document) + ": ";
@@ -175,6 +175,7 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
         ::close(fd);
         fd = -1;
         if (err == EINTR) continue;
+        if (inUse) *inUse = true;
         refuse(named + "it is open in another run of Dorvane Rori" + (holder.empty() ? "" : " (" + holder + ")"),
                errnum::kPermissionDenied);
         return;
@@ -214,14 +215,16 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
 
 DocumentLock DocumentLock::Take(const stdfs::path& document, const std::string& what) {
   DocumentLock lock;
-  TakeOrSay(document, what, nullptr, lock.fd_, lock.file_);
+  TakeOrSay(document, what, nullptr, nullptr, lock.fd_, lock.file_);
   return lock;
 }
 
-DocumentLock DocumentLock::TryTake(const stdfs::path& document, const std::string& what, std::string& why) {
+DocumentLock DocumentLock::TryTake(const stdfs::path& document, const std::string& what, std::string& why,
+                                   bool* inUse) {
   why.clear();
+  if (inUse) *inUse = false;
   DocumentLock lock;
-  TakeOrSay(document, what, &why, lock.fd_, lock.file_);
+  TakeOrSay(document, what, &why, inUse, lock.fd_, lock.file_);
   if (lock.fd_ < 0) lock.file_.clear();
   return lock;
 }

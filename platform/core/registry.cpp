@@ -63,7 +63,15 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey) {
   return Get()->DeleteKey(key, subKey);
 }
 
-LONG RegCloseKey(HKEY key) { return Get()->CloseKey(key); }
+LONG RegCloseKey(HKEY key) {
+  // Closing touches no file: what the call before it said of the file stays to be asked for.
+  std::shared_ptr<Backend> backend;
+  {
+    std::lock_guard lock(g_mutex);
+    backend = Current();
+  }
+  return backend->CloseKey(key);
+}
 
 LONG RegCreateKeyExA(HKEY root, const char* subKey, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;

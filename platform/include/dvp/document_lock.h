@@ -30,8 +30,10 @@ class DocumentLock {
   // and when the lock file cannot be made (with the system's reason). Where the file system keeps
   // no file locks, the document is taken without one.
   static DocumentLock Take(const std::filesystem::path& document, const std::string& what);
-  // As Take, but returns a lock that holds nothing, with the reason in `why`, instead of throwing.
-  static DocumentLock TryTake(const std::filesystem::path& document, const std::string& what, std::string& why);
+  // As Take, but returns a lock that holds nothing, with the reason in `why`, instead of throwing;
+  // `inUse` (when given) tells whether the reason is another run holding it.
+  static DocumentLock TryTake(const std::filesystem::path& document, const std::string& what, std::string& why,
+                              bool* inUse = nullptr);
 
   bool Held() const { return fd_ >= 0; }
   const std::filesystem::path& LockFile() const { return file_; }

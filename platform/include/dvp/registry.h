@@ -53,7 +53,7 @@ LONG RegSetKeyReadOnly(HKEY root, const char* subKey, bool readOnly);
 // kept in, as a sentence naming the file and the system's reason ("Cannot save
 // '/home/ann/.local/share/dorvane-rori/registry/HKEY_CURRENT_USER.reg': No space left on
 // device"); empty when that call did not fail on the file (it succeeded, or a key was missing or
-// marked read-only).
+// marked read-only). Closing a key does not count as a call here.
 std::string RegFileFailure();
 
 // The store behind the calls. The default is the file-backed store of the per-user root: one
