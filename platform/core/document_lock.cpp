@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "core/fs_detail.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr const char* kSuffix = ".dorvane-lock";
 constexpr const char* kHeading = "Dorvane Rori lock";
 constexpr int kAttempts = 100;
+constexpr int kHolderWaits = 200;   // milliseconds a refused run waits to learn who holds the lock
 
 std::string Quoted(const stdfs::path& p) {
   std::string q(1, '\'');
@@ -76,7 +79,7 @@ std::string Content() {
 }
 
 // "dorvane-rori export, process 4242 of ann on survey-pc, since 2026-03-02 14:03:22", from a
-// lock file's content; empty when the holder has not written it yet.
+// lock file's content; empty when the holder has not written it (all of it) yet.
 std::string DescribeHolder(const std::string& content) {
   std::istringstream in(content);
   std::string line, process, user, host, command, since;
@@ -90,12 +93,12 @@ std::string DescribeHolder(const std::string& content) {
     else if (key == "command") command = value;
     else if (key == "since") since = value;
   }
-  if (process.empty()) return {};
+  if (process.empty() || since.empty()) return {};
   std::string said = command.empty() ? "" : command + ", ";
   said += "process " + process;
   if (!user.empty()) said += " of " + user;
   if (!host.empty()) said += " on " + host;
-  if (!since.empty()) said += ", since " + since;
+  said += ", since " + since;
   return said;
 }
 
@@ -153,6 +156,8 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
   const Refusal refuse(why);
   const std::string named = "Cannot save " + (what.empty() ? "" : what + " ") + Quoted(document) + ": ";
   file = LockFileOf(document);
+  // Made before the file is locked, so that others find it there as soon as possible.
+  const std::string content = Content();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     bool readOnly = false;
     fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -171,7 +176,12 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
       if (err == EWOULDBLOCK || err == EINTR) {
-        const std::string holder = DescribeHolder(ReadAll(fd));
+        // The holder writes who it is right after it has locked the file: give it a moment.
+        std::string holder = DescribeHolder(ReadAll(fd));
+        for (int wait = 0; holder.empty() && wait < kHolderWaits; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          holder = DescribeHolder(ReadAll(fd));
+        }
         ::close(fd);
         fd = -1;
         if (err == EINTR) continue;
@@ -201,7 +211,6 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
              detail::FileError(err).number());
       return;
     }
-    const std::string content = Content();
     if (::ftruncate(fd, 0) != 0 ||
         ::pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) {
       // Who holds it is only told to other runs; the lock itself is held.

@@ -3,11 +3,9 @@
 // bare program name is looked up in the current directory first, then along the PATH, with
 // and without its ".exe" ending, each name matched without regard to case.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,32 +144,6 @@ class SystemLauncher : public ProcessLauncher {
     return ::kill(pid, 0) == 0 || errno == EPERM;
   }
 
-  bool WaitForExit(ProcessId id, std::chrono::milliseconds timeout) override {
-    if (!IsRunning(id)) return true;
-    const pid_t pid = static_cast<pid_t>(id);
-    bool own = false;
-    {
-      std::lock_guard lock(mutex_);
-      own = children_.count(pid) > 0;
-    }
-#ifdef SYS_pidfd_open
-    // A child of ours stays a zombie until we reap it, so its number cannot be reused while we
-    // wait: its process descriptor becomes readable when it ends, and we wake at that moment.
-    if (own && timeout.count() > 0) {
-      const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-      if (fd >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, static_cast<int>(timeout.count())) < 0 && errno == EINTR) {
-        }
-        ::close(fd);
-        return !IsRunning(id);
-      }
-    }
-#endif
-    (void)own;
-    return ProcessLauncher::WaitForExit(id, timeout);
-  }
-
   void Terminate(ProcessId id) override {
     if (!IsRunning(id)) return;
     pid_t pid = static_cast<pid_t>(id);
@@ -252,11 +224,20 @@ std::shared_ptr<ProcessLauncher> SetProcessLauncher(std::shared_ptr<ProcessLaunc
 }
 
 bool ProcessLauncher::WaitForExit(ProcessId pid, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
+  // Asked often at first, so that a short run is noticed at once, then less and less often (a
+  // blocking wait on the process's descriptor measured slower on a busy machine than this).
+  using std::chrono::microseconds;
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + timeout;
   for (;;) {
     if (!IsRunning(pid)) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return false;
+    const auto waited = now - start;
+    const microseconds pause = waited < std::chrono::milliseconds(20)   ? microseconds(250)
+                               : waited < std::chrono::milliseconds(1000) ? microseconds(1000)
+                                                                           : microseconds(5000);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
   }
 }
 

@@ -63,7 +63,8 @@ class ProcessLauncher {
     return Start(commandLine, style);
   }
   virtual bool IsRunning(ProcessId pid) = 0;
-  // By default asks IsRunning every millisecond until the time is up.
+  // By default asks IsRunning until the time is up: every quarter millisecond at first, less often
+  // as the program runs on.
   virtual bool WaitForExit(ProcessId pid, std::chrono::milliseconds timeout);
   virtual void Terminate(ProcessId pid) = 0;
 };
