@@ -13,6 +13,8 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -150,12 +152,12 @@ stdfs::path LockFileOf(const stdfs::path& document) {
 
 namespace {
 
-// Takes the lock into `fd`, or refuses (throws, or says why) leaving `fd` at -1.
-void TakeOrSay(const stdfs::path& document, const std::string& what, std::string* why, bool* inUse, int& fd,
-               stdfs::path& file) {
+// Takes the lock file `file` of `document` into `fd`, or refuses (throws, or says why) leaving
+// `fd` at -1.
+void TakeOrSay(const stdfs::path& document, const stdfs::path& file, const std::string& what, std::string* why,
+               bool* inUse, int& fd) {
   const Refusal refuse(why);
   const std::string named = "Cannot save " + (what.empty() ? "" : what + " ") + Quoted(document) + ": ";
-  file = LockFileOf(document);
   // Made before the file is locked, so that others find it there as soon as possible.
   const std::string content = Content();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -175,7 +177,12 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
-      if (err == EWOULDBLOCK || err == EINTR) {
+      if (err == EINTR) {
+        ::close(fd);
+        fd = -1;
+        continue;
+      }
+      if (err == EWOULDBLOCK) {
         // The holder writes who it is right after it has locked the file: give it a moment.
         std::string holder = DescribeHolder(ReadAll(fd));
         for (int wait = 0; holder.empty() && wait < kHolderWaits; ++wait) {
@@ -184,7 +191,6 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
         }
         ::close(fd);
         fd = -1;
-        if (err == EINTR) continue;
         if (inUse) *inUse = true;
         refuse(named + "it is open in another run of Dorvane Rori" + (holder.empty() ? "" : " (" + holder + ")"),
                errnum::kPermissionDenied);
@@ -220,44 +226,77 @@ void TakeOrSay(const stdfs::path& document, const std::string& what, std::string
   refuse(named + "its lock file " + Quoted(file) + " keeps changing", errnum::kPermissionDenied);
 }
 
+// The locks this process holds: lock file, its descriptor, and how many holders share it. The
+// parts of one run (its export, its drawing window) share the run's lock.
+struct HeldLock {
+  int fd;
+  int holders;
+  pid_t process;   // a child made by fork inherits the table, but not the lock
+};
+std::mutex g_heldMutex;
+std::map<stdfs::path, HeldLock>& HeldLocks() {
+  static std::map<stdfs::path, HeldLock> held;
+  return held;
+}
+
 }  // namespace
 
-DocumentLock DocumentLock::Take(const stdfs::path& document, const std::string& what) {
+DocumentLock DocumentLock::Taken(const stdfs::path& document, const std::string& what, std::string* why,
+                                 bool* inUse) {
+  if (inUse) *inUse = false;
   DocumentLock lock;
-  TakeOrSay(document, what, nullptr, nullptr, lock.fd_, lock.file_);
+  const stdfs::path file = LockFileOf(document);
+  std::lock_guard guard(g_heldMutex);
+  auto& held = HeldLocks();
+  if (auto it = held.find(file); it != held.end() && it->second.process != ::getpid()) {
+    ::close(it->second.fd);   // the parent's: closing our copy leaves its lock as it is
+    held.erase(it);
+  }
+  if (auto it = held.find(file); it != held.end()) {
+    ++it->second.holders;
+  } else {
+    int fd = -1;
+    TakeOrSay(document, file, what, why, inUse, fd);
+    if (fd < 0) return lock;
+    held.emplace(file, HeldLock{fd, 1, ::getpid()});
+  }
+  lock.file_ = file;
   return lock;
+}
+
+DocumentLock DocumentLock::Take(const stdfs::path& document, const std::string& what) {
+  return Taken(document, what, nullptr, nullptr);
 }
 
 DocumentLock DocumentLock::TryTake(const stdfs::path& document, const std::string& what, std::string& why,
                                    bool* inUse) {
   why.clear();
-  if (inUse) *inUse = false;
-  DocumentLock lock;
-  TakeOrSay(document, what, &why, inUse, lock.fd_, lock.file_);
-  if (lock.fd_ < 0) lock.file_.clear();
-  return lock;
+  return Taken(document, what, &why, inUse);
 }
 
 DocumentLock::~DocumentLock() { Release(); }
 
-DocumentLock::DocumentLock(DocumentLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), file_(std::move(other.file_)) {}
+DocumentLock::DocumentLock(DocumentLock&& other) noexcept : file_(std::move(other.file_)) { other.file_.clear(); }
 
 DocumentLock& DocumentLock::operator=(DocumentLock&& other) noexcept {
   if (this != &other) {
     Release();
-    fd_ = std::exchange(other.fd_, -1);
     file_ = std::move(other.file_);
+    other.file_.clear();
   }
   return *this;
 }
 
 void DocumentLock::Release() {
-  if (fd_ < 0) return;
-  // Removed while still locked, so that no run can lock the old file after we let it go.
-  if (SameFile(fd_, file_)) ::unlink(file_.c_str());
-  ::close(fd_);
-  fd_ = -1;
+  if (file_.empty()) return;
+  std::lock_guard guard(g_heldMutex);
+  auto& held = HeldLocks();
+  if (auto it = held.find(file_); it != held.end() && --it->second.holders == 0) {
+    // Removed while still locked, so that no run can lock the old file after we let it go.
+    if (it->second.process == ::getpid() && SameFile(it->second.fd, file_)) ::unlink(file_.c_str());
+    ::close(it->second.fd);
+    held.erase(it);
+  }
   file_.clear();
 }
 

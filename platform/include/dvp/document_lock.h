@@ -8,7 +8,8 @@
 // names the document and the run that holds it. Reading needs no lock. The lock is held through
 // the system's file lock on the lock file, so a lock whose run has ended (killed, crashed) holds
 // nothing: the next run takes it over at once. Symbolic links are followed, so two names of one
-// file share one lock.
+// file share one lock. Within one process the lock is shared: the parts of a run (the export and
+// the drawing window of a windowed run) each take it, and it is let go when the last lets it go.
 #include <filesystem>
 #include <string>
 
@@ -35,14 +36,16 @@ class DocumentLock {
   static DocumentLock TryTake(const std::filesystem::path& document, const std::string& what, std::string& why,
                               bool* inUse = nullptr);
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return !file_.empty(); }
   const std::filesystem::path& LockFile() const { return file_; }
-  // Removes the lock file and lets the document go (nothing happens when nothing is held).
+  // Lets the document go; the last holder in this process removes the lock file (nothing happens
+  // when nothing is held).
   void Release();
 
  private:
-  int fd_ = -1;
-  std::filesystem::path file_;
+  static DocumentLock Taken(const std::filesystem::path& document, const std::string& what, std::string* why,
+                            bool* inUse);
+  std::filesystem::path file_;   // the lock file, empty when nothing is held
 };
 
 // The lock file of a document: ".NAME.dorvane-lock" beside the file the document's path leads to.

@@ -86,6 +86,29 @@ TEST_F(DocumentLocks, OneFileUnderTwoNamesHasOneLock) {
   Kill(holder);
 }
 
+// The parts of one run (its export, its drawing window) share the run's lock: it goes when the
+// last of them lets it go.
+TEST_F(DocumentLocks, TheLockIsSharedWithinOneRun) {
+  const stdfs::path site = home() / "site.dxf";
+  DocumentLock run = DocumentLock::Take(site, "the drawing");
+  {
+    DocumentLock window = DocumentLock::Take(site, "the drawing");
+    EXPECT_TRUE(window.Held());
+  }
+  EXPECT_TRUE(stdfs::exists(run.LockFile()));
+  const pid_t other = ::fork();
+  if (other == 0) {
+    // Another run, even one started from this one, is refused.
+    std::string why;
+    _exit(DocumentLock::TryTake(site, "the drawing", why).Held() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  run.Release();
+  EXPECT_FALSE(stdfs::exists(home() / ".site.dxf.dorvane-lock"));
+}
+
 TEST_F(DocumentLocks, ADocumentNotYetWrittenCanBeLockedAndAFolderWithoutRoomSaysWhy) {
   const stdfs::path fresh = home() / "new.dxf";
   DocumentLock lock = DocumentLock::Take(fresh, "the drawing");
