@@ -59,12 +59,15 @@ bool Parse(const std::vector<std::string>& args, RunOptions& o) {
                  "--no-spreadsheet\n";
     return false;
   }
-  // The user's files are named from the folder the command was started in, whatever the run
-  // does later: resolved once, here.
+  return true;
+}
+
+// The user's files are named from the folder the command was started in, whatever the run does
+// later: resolved once, before anything else.
+void ResolvePaths(RunOptions& o) {
   if (!o.workbook.empty()) o.workbook = fs::absolute(o.workbook).string();
   if (!o.drawing.empty()) o.drawing = dvp::fs::NativePath(o.drawing).string();
   if (!o.script.empty()) o.script = fs::absolute(o.script).string();
-  return true;
 }
 
 // Applications the export started itself ("create a new application").
@@ -124,6 +127,7 @@ void ReportUnused(const dvp::ui::ScriptedView& view) {
 int Run(const std::vector<std::string>& args) {
   RunOptions o;
   if (!Parse(args, o)) return 2;
+  ResolvePaths(o);
   if (o.script.empty()) {
     // Without a script the user works in the windows.
     if (!host::DisplayAvailable()) {

@@ -144,9 +144,13 @@ void RegisterDrawings(const WindowedRun& run, Drawings& drawings) {
   if (!run.drawing.empty()) {
     auto cad = std::make_shared<dvp::cad::DrawingApplication>();
     try {
+      // Not a drawing another run has open (one this run cannot write at all is reported when
+      // it is saved, as before).
       const std::string path = dvp::fs::NativePath(run.drawing).string();
-      dvp::cad::CheckDrawingSavable(path);
-      drawings.openedLock = dvp::fs::DocumentLock::Take(path, "the drawing");
+      std::string why;
+      bool inUse = false;
+      drawings.openedLock = dvp::fs::DocumentLock::TryTake(path, "the drawing", why, &inUse);
+      if (inUse) throw dvp::PlatformError(why, dvp::errnum::kPermissionDenied);
       drawings.opened = cad->OpenDrawing(path);
     } catch (const dvp::PlatformError& e) {
       drawings.openedLock.Release();
