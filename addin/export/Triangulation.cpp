@@ -62,9 +62,9 @@ std::string Seconds(std::chrono::milliseconds t) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
-// The exchange with the program, in a folder of this run's own: no other run can read or write
-// these files, and nothing an earlier run left can be taken for this run's result. The folder
-// goes with its files when this returns.
+// The exchange with the program, in a folder this run holds alone: no other run can read or write
+// these files, and nothing an earlier run left can be taken for this run's result. The folder is
+// emptied and let go when this returns.
 Outcome Exchange(const Coordinates& points, frmMessage& form) {
   std::unique_ptr<dvp::fs::RunFolder> folder;
   try {

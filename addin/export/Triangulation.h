@@ -1,6 +1,6 @@
 #pragma once
 // The triangulated surface: the points handed to the triangulation program through the
-// exchange files in a folder of this run's own in the installation folder, its triangles read
+// exchange files in a folder this run holds alone in the installation folder, its triangles read
 // back and drawn as one polyface mesh.
 #include <array>
 #include <chrono>

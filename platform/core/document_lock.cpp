@@ -217,8 +217,12 @@ void TakeOrSay(const stdfs::path& document, const stdfs::path& file, const std::
              detail::FileError(err).number());
       return;
     }
-    if (::ftruncate(fd, 0) != 0 ||
-        ::pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) {
+    // Written over what an ended run left, then cut to its length: a file cut to nothing and
+    // written again is flushed to the disk when it is closed (a safeguard of some file systems).
+    struct stat now {};
+    if (::pwrite(fd, content.data(), content.size(), 0) == static_cast<ssize_t>(content.size()) &&
+        ::fstat(fd, &now) == 0 && now.st_size > static_cast<off_t>(content.size()) &&
+        ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) {
       // Who holds it is only told to other runs; the lock itself is held.
     }
     return;

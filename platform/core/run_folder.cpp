@@ -1,16 +1,14 @@
-// A run's own exchange folder: made new, held with a lock on the folder itself, removed whole.
+// A run's own exchange folder: the first free one, held with a lock on the folder itself.
 #include "dvp/run_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -25,21 +23,9 @@ namespace stdfs = std::filesystem;
 namespace {
 
 constexpr std::string_view kPrefix = "exchange-";
-constexpr int kMaxAttempts = 1000;
+constexpr int kMaxFolders = 1000;
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-// The process that made a folder of ours, from its name "exchange-PID-N"; 0 for other names.
-pid_t OwnerOf(std::string_view name) {
-  if (name.substr(0, kPrefix.size()) != kPrefix) return 0;
-  name.remove_prefix(kPrefix.size());
-  pid_t pid = 0;
-  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (ec != std::errc() || end == name.data() || end == name.data() + name.size() || *end != '-') return 0;
-  return pid;
-}
-
-bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // What could not be removed: the entry's name (empty for the folder itself) and the reason.
 struct Failure {
@@ -65,51 +51,63 @@ Failure EmptyFolder(const stdfs::path& folder) {
   return failure;
 }
 
-// Folders of runs that ended without removing theirs: not held by any run, and made by a process
-// that no longer exists (a folder whose process has not locked it yet is left alone).
-void RemoveLeftovers(const stdfs::path& parent) {
-  DIR* d = ::opendir(parent.c_str());
-  if (!d) return;
-  std::vector<std::string> stale;
-  const pid_t self = ::getpid();
-  while (const dirent* e = ::readdir(d)) {
-    const pid_t owner = OwnerOf(e->d_name);
-    if (owner > 0 && owner != self && !ProcessAlive(owner)) stale.emplace_back(e->d_name);
-  }
-  ::closedir(d);
-  for (const std::string& name : stale) {
-    const stdfs::path folder = parent / name;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      if (EmptyFolder(folder).empty()) ::rmdir(folder.c_str());
-    }
-    ::close(fd);
-  }
+bool SameFolder(int fd, const stdfs::path& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+[[noreturn]] void CannotHave(const std::string& parent, int err) {
+  throw PlatformError("No folder for the exchange files can be made in " + Quoted(parent) + ": " + std::strerror(err),
+                      detail::FileError(err, err == ENOENT).number());
 }
 
 }  // namespace
 
 RunFolder::RunFolder(const std::string& parent) {
-  static std::atomic<unsigned> counter{0};
   const stdfs::path base = NativePath(parent);
-  RemoveLeftovers(base);
-  const std::string stem = std::string(kPrefix) + std::to_string(::getpid()) + "-";
+  for (int n = 1; n <= kMaxFolders; ++n) {
+    const stdfs::path candidate = base / (std::string(kPrefix) + std::to_string(n));
+    if (::mkdir(candidate.c_str(), 0700) != 0 && errno != EEXIST) CannotHave(parent, errno);
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      // Not a folder, or another user's: not one for this run.
+      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == EACCES || errno == EPERM) continue;
+      CannotHave(parent, errno);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK || err == EINTR) continue;   // another run's
+      break;                                              // no locks on this file system
+    }
+    if (!SameFolder(fd, candidate)) {   // removed or replaced meanwhile
+      ::close(fd);
+      continue;
+    }
+    // What a killed run left goes before this run writes anything.
+    if (const Failure left = EmptyFolder(candidate); !left.empty()) {
+      ::close(fd);
+      throw PlatformError("The exchange folder " + Quoted(WindowsPath(candidate)) + " holds " +
+                              Quoted(left.name) + " of an earlier run, which cannot be removed: " + left.reason,
+                          errnum::kPermissionDenied);
+    }
+    native_ = candidate;
+    lockFd_ = fd;
+    return;
+  }
+  // No locks here (or a thousand runs at once): a folder that no other run can have the name of.
+  static std::atomic<unsigned> counter{0};
   for (int attempt = 0;; ++attempt) {
-    stdfs::path candidate = base / (stem + std::to_string(counter++));
+    stdfs::path candidate =
+        base / (std::string(kPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     if (::mkdir(candidate.c_str(), 0700) == 0) {
       native_ = std::move(candidate);
-      break;
+      own_ = true;
+      return;
     }
-    const int err = errno;
-    if (err != EEXIST || attempt == kMaxAttempts)
-      throw PlatformError("No folder for the exchange files can be made in " + Quoted(parent) + ": " +
-                              std::strerror(err),
-                          detail::FileError(err, err == ENOENT).number());
+    if (errno != EEXIST || attempt == kMaxFolders) CannotHave(parent, errno);
   }
-  lockFd_ = ::open(native_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // Where the file system has no locks, the process number in the name still protects it.
-  if (lockFd_ >= 0) (void)::flock(lockFd_, LOCK_EX | LOCK_NB);
 }
 
 RunFolder::~RunFolder() { Remove(); }
@@ -119,12 +117,15 @@ std::string RunFolder::Path() const { return WindowsPath(native_); }
 std::string RunFolder::Remove() {
   if (native_.empty()) return {};
   Failure failure = EmptyFolder(native_);
-  if (failure.empty() && ::rmdir(native_.c_str()) != 0 && errno != ENOENT) failure = {"", std::strerror(errno)};
+  if (own_ && failure.empty() && ::rmdir(native_.c_str()) != 0 && errno != ENOENT)
+    failure = {"", std::strerror(errno)};
   std::string said;
-  if (!failure.empty())
-    said = Quoted(failure.name.empty() ? Path() : Path() + (Path() == native_.string() ? "/" : "\\") + failure.name) +
-           ": " + failure.reason;
-  if (lockFd_ >= 0) ::close(lockFd_);
+  if (!failure.empty()) {
+    const std::string folder = Path();
+    const std::string separator = folder == native_.string() ? "/" : "\\";
+    said = Quoted(failure.name.empty() ? folder : folder + separator + failure.name) + ": " + failure.reason;
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);   // lets the folder go to the next run
   lockFd_ = -1;
   native_.clear();
   return said;

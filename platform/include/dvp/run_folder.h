@@ -1,12 +1,14 @@
 #pragma once
-// A folder of one run's own, for the files it exchanges with a program it starts: made new
-// under a parent folder, marked in use while the run holds it, and removed with everything in it
-// when the run lets it go. Two runs never share one, so neither can read what the other wrote,
-// and nothing an earlier run left behind can be taken for this run's result.
+// A folder of one run's own, for the files it exchanges with a program it starts: held with a
+// lock on the folder itself for as long as the run uses it, and emptied when the run lets it go.
+// Two runs never hold one folder at once, so neither can read what the other wrote, and nothing
+// an earlier run left behind can be taken for this run's result.
 //
-// A run that was killed cannot remove its folder: the next folder made under the same parent
-// removes such left-overs (a folder whose run no longer holds it and whose process has ended).
-// Folders are named "exchange-PID-N" after the process that made them.
+// The folders are "exchange-1", "exchange-2", ... under a parent folder: a run takes the first
+// that no run holds (making it when there is none) and empties it of what a killed run may have
+// left. The folders stay, empty, for the runs to come: removing a folder costs a disk operation
+// of several milliseconds on some file systems, emptying it none. Where the file system keeps no
+// locks, each run makes a folder of its own instead ("exchange-PID-N") and removes it.
 #include <filesystem>
 #include <string>
 
@@ -14,8 +16,8 @@ namespace dvp::fs {
 
 class RunFolder {
  public:
-  // Makes the folder under `parent` (a Windows or native path). Throws PlatformError naming the
-  // parent and the system's reason when no folder can be made there.
+  // Takes a folder under `parent` (a Windows or native path). Throws PlatformError naming the
+  // parent and the system's reason when none can be had there.
   explicit RunFolder(const std::string& parent);
   ~RunFolder();   // Remove(), errors ignored
   RunFolder(const RunFolder&) = delete;
@@ -26,13 +28,14 @@ class RunFolder {
   // per-user root, else the native path.
   std::string Path() const;
 
-  // Removes the folder and the files in it now. Returns "" or what could not be removed, with
-  // the system's reason ("'/…/exchange-41-1/resdvn': Permission denied").
+  // Removes the files in the folder and lets it go now. Returns "" or what could not be removed,
+  // with the system's reason ("'C:\...\exchange-1\resdvn': Permission denied").
   std::string Remove();
 
  private:
   std::filesystem::path native_;
-  int lockFd_ = -1;   // the folder, open and locked while the run holds it
+  int lockFd_ = -1;      // the folder, open and locked while the run holds it
+  bool own_ = false;     // a folder of this run alone (no locks here): removed with its files
 };
 
 }  // namespace dvp::fs

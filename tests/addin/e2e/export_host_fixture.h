@@ -113,11 +113,12 @@ class ExportHostFixture : public ::testing::Test {
     lines.resize(drawings.size(), "(no answer)");
     return lines;
   }
-  // No exchange file, and no exchange folder of a run, is left in the installation folder.
+  // No exchange file is left in the installation folder or in the runs' exchange folders there.
   bool InstallClean() {
     for (const auto& e : fs::directory_iterator(install)) {
       const std::string name = e.path().filename().string();
-      if (name.rfind("exchange-", 0) == 0 || name == "datadvn" || name == "resdvn" || name == "finished") return false;
+      if (name == "datadvn" || name == "resdvn" || name == "finished") return false;
+      if (name.rfind("exchange-", 0) == 0 && !fs::is_empty(e.path())) return false;
     }
     return true;
   }

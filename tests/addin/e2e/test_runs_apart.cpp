@@ -226,7 +226,7 @@ TEST_F(RunsApart, AKilledExportLeavesNothingThatBreaksTheNext) {
   const Result r = Host("export next.csv --range B:D --tin all --labels none");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(CheckSurface(root / "next.dxf", root / "next.csv"), "surface ok"));
-  EXPECT_TRUE(InstallClean()) << "the killed run's exchange folder is gone";
+  EXPECT_TRUE(InstallClean()) << "what the killed run left in its exchange folder is gone";
 }
 
 // Two exports into one drawing at the same moment: each either adds its points, or is refused

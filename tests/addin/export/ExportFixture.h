@@ -108,11 +108,12 @@ class ExportTest : public ::testing::Test {
     std::ifstream i(install / "input-seen", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(i), {});
   }
-  // No exchange folder of a run, and no exchange file, is left in the installation folder.
+  // No exchange file is left in the installation folder or in the runs' exchange folders there.
   bool ExchangeFilesGone() {
     for (const auto& e : std::filesystem::directory_iterator(install)) {
       const std::string name = e.path().filename().string();
-      if (name.rfind("exchange-", 0) == 0 || name == "datadvn" || name == "resdvn" || name == "finished") return false;
+      if (name == "datadvn" || name == "resdvn" || name == "finished") return false;
+      if (name.rfind("exchange-", 0) == 0 && !std::filesystem::is_empty(e.path())) return false;
     }
     return true;
   }

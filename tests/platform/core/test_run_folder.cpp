@@ -1,6 +1,7 @@
-// A run's own exchange folder: new for every run, removed with its files, and what killed runs
-// left behind removed by the next one, never a folder another run still uses.
+// A run's own exchange folder: never one another run holds, emptied of what a killed run left
+// before it is used, and emptied again when the run lets it go.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,62 +23,75 @@ class RunFolders : public ScratchHome {
     install = home() / "drive_c" / "Program Files" / "Dorvane";
     stdfs::create_directories(install);
   }
-  // A process number that no process has now.
-  static pid_t EndedProcess() {
-    const pid_t pid = ::fork();
-    if (pid == 0) _exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
+  static std::string Refusal(const std::string& parent) {
+    try {
+      RunFolder f(parent);
+    } catch (const dvp::PlatformError& e) {
+      return e.description();
+    }
+    return "(taken)";
   }
   stdfs::path install;
 };
 
-TEST_F(RunFolders, EachRunGetsANewFolderThatGoesWithItsFiles) {
-  stdfs::path kept;
+TEST_F(RunFolders, RunsAtOnceHaveFoldersOfTheirOwnAndLeaveThemEmpty) {
   {
     RunFolder a("C:\\Program Files\\Dorvane");
     RunFolder b("c:\\program files\\dorvane");
-    EXPECT_NE(a.Native(), b.Native());
-    EXPECT_EQ(a.Native().parent_path(), install);
-    EXPECT_TRUE(stdfs::is_empty(a.Native()));
-    EXPECT_EQ(a.Path().rfind("C:\\Program Files\\Dorvane\\exchange-", 0), 0u) << a.Path();
-    const stdfs::path first = a.Native();
-    std::ofstream(first / "datadvn") << "4,1";
-    std::ofstream(first / "resdvn") << "faces";
+    EXPECT_EQ(a.Native(), install / "exchange-1");
+    EXPECT_EQ(b.Native(), install / "exchange-2");
+    EXPECT_EQ(a.Path(), "C:\\Program Files\\Dorvane\\exchange-1");
+    std::ofstream(a.Native() / "datadvn") << "4,1";
+    std::ofstream(a.Native() / "resdvn") << "faces";
     EXPECT_EQ(a.Remove(), "");
-    EXPECT_FALSE(stdfs::exists(first));
+    EXPECT_TRUE(stdfs::is_empty(install / "exchange-1"));
+    RunFolder c("C:\\Program Files\\Dorvane");
+    EXPECT_EQ(c.Native(), install / "exchange-1") << "a folder let go serves the next run";
     std::ofstream(b.Native() / "finished") << "\r\n";
-    kept = b.Native();
   }
-  EXPECT_FALSE(stdfs::exists(kept)) << "removed when the run lets it go";
-  EXPECT_TRUE(stdfs::is_empty(install));
+  EXPECT_TRUE(stdfs::is_empty(install / "exchange-2")) << "emptied when the run lets it go";
+
+  // Another process's run holds its folder until it ends, even when it is killed.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    RunFolder held("C:\\Program Files\\Dorvane");
+    if (::write(ready[1], "x", 1) != 1) _exit(1);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  {
+    RunFolder mine("C:\\Program Files\\Dorvane");
+    EXPECT_EQ(mine.Native(), install / "exchange-2");
+  }
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  RunFolder after("C:\\Program Files\\Dorvane");
+  EXPECT_EQ(after.Native(), install / "exchange-1");
 }
 
-TEST_F(RunFolders, FoldersOfKilledRunsGoAndThoseOfRunningOnesStay) {
-  const stdfs::path killed = install / ("exchange-" + std::to_string(EndedProcess()) + "-3");
-  stdfs::create_directories(killed);
-  std::ofstream(killed / "datadvn") << "old points";
-  std::ofstream(killed / "resdvn") << "old faces";
-  const stdfs::path running = install / ("exchange-" + std::to_string(::getppid()) + "-0");
-  stdfs::create_directories(running);
-  std::ofstream(running / "datadvn") << "its points";
-  const stdfs::path users = install / "exchange notes";
-  stdfs::create_directories(users);
-
-  RunFolder fresh("C:\\Program Files\\Dorvane");
-  EXPECT_FALSE(stdfs::exists(killed));
-  EXPECT_TRUE(stdfs::exists(running / "datadvn"));
-  EXPECT_TRUE(stdfs::exists(users));
+// What a killed run left in its folder (a complete result with its marker) is removed before the
+// next run writes anything; what cannot be removed stops the run, naming it.
+TEST_F(RunFolders, WhatAKilledRunLeftGoesOrStopsTheRunNamingIt) {
+  stdfs::create_directories(install / "exchange-1");
+  std::ofstream(install / "exchange-1" / "resdvn") << "      1     2     3\r\n      1     2     4\r\n";
+  std::ofstream(install / "exchange-1" / "finished") << "\r\n";
+  {
+    RunFolder next("C:\\Program Files\\Dorvane");
+    EXPECT_EQ(next.Native(), install / "exchange-1");
+    EXPECT_TRUE(stdfs::is_empty(next.Native()));
+  }
+  stdfs::create_directories(install / "exchange-1" / "resdvn");   // an entry no file removal takes
+  EXPECT_EQ(Refusal("C:\\Program Files\\Dorvane"),
+            "The exchange folder 'C:\\Program Files\\Dorvane\\exchange-1' holds 'resdvn' of an earlier run, which "
+            "cannot be removed: Is a directory");
 }
 
 TEST_F(RunFolders, AParentThatTakesNoFolderIsNamedWithTheReason) {
-  try {
-    RunFolder f("C:\\Program Files\\Missing");
-    ADD_FAILURE() << "made in a missing folder";
-  } catch (const dvp::PlatformError& e) {
-    EXPECT_EQ(e.description(),
-              "No folder for the exchange files can be made in 'C:\\Program Files\\Missing': No such file or directory");
-  }
+  EXPECT_EQ(Refusal("C:\\Program Files\\Missing"),
+            "No folder for the exchange files can be made in 'C:\\Program Files\\Missing': No such file or directory");
 }
 
 }  // namespace
