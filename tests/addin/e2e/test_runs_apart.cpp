@@ -118,24 +118,38 @@ TEST_F(RunsApart, AResultCutShortOnAFullDiskIsReportedNotDrawn) {
   EXPECT_TRUE(Has(CheckSurface(root / "full.dxf", root / "full.csv"), "surface none"));
 }
 
-// An installation folder the user may not write, holding a complete result of other points with
-// its marker: the run cannot make its exchange folder there, says so naming the folder, and draws
-// no surface; the old files stay as they were.
-TEST_F(RunsApart, AnInstallationFolderTheUserMayNotWriteStopsTheRunNamingIt) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up a folder another user may not write";
+// Exchange files of an earlier run that this user cannot remove: in an installation folder the
+// user may not write, or in an exchange folder another user left there. The run stops, naming the
+// folder or the file, and draws no surface; the old files stay as they were.
+TEST_F(RunsApart, OldExchangeFilesThatCannotBeRemovedStopTheRunNamingThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up files another user may not remove";
   const std::string oldResult = Read(EngineResult(Terrain(40, 3), 1));
   fs::remove_all(root / "engine-1");
   std::ofstream(install / "resdvn") << oldResult;
   std::ofstream(install / "finished") << "\r\n";
   Csv("mine.csv", Terrain(200, 5));
   GiveToNobody({install});
-  const Result r = AsNobody("export mine.csv --range B:D --tin all --labels none");
+  Result r = AsNobody("export mine.csv --range B:D --tin all --labels none");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_TRUE(Has(r.out, "Cannot calculate triangulation (No folder for the exchange files can be made in "
                          "'C:\\Program Files\\Dorvane': Permission denied)"))
       << r.out;
   EXPECT_TRUE(Has(CheckSurface(root / "mine.dxf", root / "mine.csv"), "surface none"));
   EXPECT_EQ(Read(install / "resdvn"), oldResult);
+
+  // The installation folder is the user's, but its first exchange folder holds another user's
+  // result of other points.
+  ASSERT_EQ(::chown(install.c_str(), kNobody, kNobody), 0);
+  fs::create_directories(install / "exchange-1");
+  std::ofstream(install / "exchange-1" / "resdvn") << oldResult;
+  ASSERT_EQ(::chmod((install / "exchange-1").c_str(), 0755), 0);
+  r = AsNobody("export mine.csv --range B:D --tin all --labels none");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "Cannot calculate triangulation (The exchange folder 'C:\\Program Files\\Dorvane\\exchange-1' "
+                         "holds 'resdvn' of an earlier run, which cannot be removed: Permission denied)"))
+      << r.out;
+  EXPECT_TRUE(Has(CheckSurface(root / "mine.dxf", root / "mine.csv"), "surface none"));
+  EXPECT_EQ(Read(install / "exchange-1" / "resdvn"), oldResult);
 }
 
 // A registry the user may not write: the export says once why the settings it was given could
