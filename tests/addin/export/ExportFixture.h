@@ -93,13 +93,14 @@ class ExportTest : public ::testing::Test {
     std::ofstream r(install / "canned-result", std::ios::binary);
     r << result;
     r.close();
-    // Written beside and renamed into place: a previous stand-in may still be ending, and a
-    // program file that is running cannot be opened for writing.
+    // One process from start to end, so that stopping it leaves nothing running behind it. Written
+    // beside and renamed into place: a previous stand-in may still be ending, and a program file
+    // that is running cannot be opened for writing.
     std::ofstream s(install / "dorvane.exe.new");
-    s << "#!/bin/sh\n";
-    if (delay > 0) s << "sleep " << delay << "\n";
-    s << "cp datadvn ../input-seen\ncp ../canned-result resdvn\n";
-    if (marker) s << "printf '\\r\\n' > finished\n";
+    s << "#!/usr/bin/python3\nimport shutil, time\n";
+    if (delay > 0) s << "time.sleep(" << delay << ")\n";
+    s << "shutil.copy('datadvn', '../input-seen')\nshutil.copy('../canned-result', 'resdvn')\n";
+    if (marker) s << "open('finished', 'w', newline='').write('\\r\\n')\n";
     s.close();
     std::filesystem::permissions(install / "dorvane.exe.new", std::filesystem::perms::owner_all);
     std::filesystem::rename(install / "dorvane.exe.new", install / "dorvane.exe");
