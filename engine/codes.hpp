@@ -26,6 +26,10 @@ enum Err : idx {
   kOverlap = 309,           // the two tetrahedra on a queued face lie on the same side
 };
 
+// The result file could not be written: the code on the error line is this base plus the
+// system's error number (428: no space left on the device), in place of a face list cut short.
+inline constexpr idx kWriteFailedBase = 400;
+
 // Fields of a face record fc(k, f).
 enum Field : int {
   kV1 = 1,     // smallest vertex (free list: minus the next free record)

@@ -33,7 +33,10 @@ inline constexpr std::string_view kInvalidLine = " invalid data\r\n";
 inline constexpr std::string_view kEmptyRecord = "\r\n";
 
 // The whole run of the program in the current directory: read "datadvn", triangulate, write
-// "resdvn" and "finished". Never fails; every outcome is told through the files.
-void run_dorvane();
+// "resdvn" and "finished". Every outcome is told through the files, and 0 is returned; a result
+// that cannot be written whole is replaced by the error line with kWriteFailedBase plus the
+// system's error number. Returns 1, leaving no marker, when not even that can be written (then
+// "resdvn" is removed) or the marker cannot be written.
+int run_dorvane();
 
 }  // namespace dv

@@ -47,9 +47,12 @@ class InputFile {
 };
 
 // An output file written through one fixed buffer; an existing file is truncated on opening.
+// Every write and the close are checked: the first failure is kept (the system's error number).
 class OutputFile {
  public:
-  explicit OutputFile(const char* name) : fd_(::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+  explicit OutputFile(const char* name) : fd_(::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    if (fd_ < 0) error_ = errno;
+  }
   ~OutputFile() { close(); }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -63,23 +66,27 @@ class OutputFile {
     std::memcpy(reserve(s.size()), s.data(), s.size());
     commit(s.size());
   }
-  void close() {
+  // Writes what is buffered and closes the file; the first failure of the whole file, or 0.
+  int close() {
     flush();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
+    return error_;
   }
 
  private:
   void flush() {
-    for (std::size_t done = 0; fd_ >= 0 && done < len_;) {
+    for (std::size_t done = 0; fd_ >= 0 && error_ == 0 && done < len_;) {
       const ssize_t w = ::write(fd_, buf_ + done, len_ - done);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
-      done += static_cast<std::size_t>(w);
+      if (w < 0) error_ = errno;
+      else if (w == 0) error_ = ENOSPC;
+      else done += static_cast<std::size_t>(w);
     }
     len_ = 0;
   }
   int fd_;
+  int error_ = 0;
   std::size_t len_ = 0;
   char buf_[1 << 16];
 };
@@ -91,11 +98,23 @@ void write_faces(OutputFile& out, const Mesh& m, idx faceopt) {
   }
 }
 
+// Replaces a result that could not be written whole by the error line for the failure, so that
+// a cut-off face list is never taken for the surface. False when not even that can be written.
+bool report_write_failure(int err) {
+  OutputFile result(kResultFile);
+  char line[kErrorLineMax];
+  result.put({line, error_line(line, kWriteFailedBase + err)});
+  if (result.close() == 0) return true;
+  ::unlink(kResultFile);
+  return false;
+}
+
 }  // namespace
 
-void run_dorvane() {
+int run_dorvane() {
   Storage storage(kMaxPoints, kHashSize, kMaxBoundary, kMaxFaces);
   InputFile input(kInputFile);
+  int failed = 0;
   {
     OutputFile result(kResultFile);
     idx numpts = 0, faceopt = 0;
@@ -114,9 +133,12 @@ void run_dorvane() {
         write_faces(result, m, faceopt);
       }
     }
+    failed = result.close();
   }
+  if (failed != 0 && !report_write_failure(failed)) return 1;
   OutputFile marker(kMarkerFile);
   marker.put(kEmptyRecord);
+  return marker.close() == 0 ? 0 : 1;
 }
 
 }  // namespace dv

@@ -21,6 +21,7 @@
 #include "first_use.h"
 #include "import_report.h"
 #include "drawing_summary.h"
+#include "dvp/document_lock.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
@@ -120,10 +121,12 @@ int Export(const std::vector<std::string>& args) {
   const fs::path root = dvp::fs::ExistingUserRoot();
 
   // The drawing the points go into, refused before anything is drawn when its result could not
-  // be kept there (a damaged drawing, a read-only file, a folder, a missing folder).
+  // be kept there (a damaged drawing, a read-only file, a folder, a missing folder, a pipe, a
+  // drawing another run has open); marked in use by this run until it is saved.
   auto cad = std::make_shared<dvp::cad::DrawingApplication>();
   const bool existed = fs::exists(drawing);
-  auto doc = host::OpenUserDrawing(*cad, "export", drawing.string(), std::cerr);
+  dvp::fs::DocumentLock drawingLock;
+  auto doc = host::OpenUserDrawing(*cad, "export", drawing.string(), drawingLock, std::cerr);
   if (!doc) return 1;
 
   host::Session session;

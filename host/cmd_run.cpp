@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dvp/ascii.h"
 #include "run_windowed.h"
 #include "calc_session.h"
 #include "session.h"
@@ -27,6 +26,7 @@
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
 #include "user_drawing.h"
+#include "user_workbook.h"
 
 namespace {
 
@@ -79,6 +79,14 @@ bool Parse(const std::vector<std::string>& args, RunOptions& o) {
   return true;
 }
 
+// The user's files are named from the folder the command was started in, whatever the run does
+// later: resolved once, before anything else.
+void ResolvePaths(RunOptions& o) {
+  if (!o.workbook.empty()) o.workbook = fs::absolute(o.workbook).string();
+  if (!o.drawing.empty()) o.drawing = dvp::fs::NativePath(o.drawing).string();
+  if (!o.script.empty()) o.script = fs::absolute(o.script).string();
+}
+
 // Applications the export started itself ("create a new application").
 std::vector<std::shared_ptr<dvp::cad::DrawingApplication>>& StartedDrawingApps() {
   static std::vector<std::shared_ptr<dvp::cad::DrawingApplication>> apps;
@@ -98,25 +106,14 @@ bool Saved(const std::function<void()>& save, const char* what) {
   return false;
 }
 
-// Writes back what the run changed; one line each for the user. False when a save failed.
-bool SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, const RunOptions& o,
+// Writes back what the run changed; one line each for the user. False when a save failed, or a
+// workbook another run has open or changed meanwhile was saved beside it instead.
+bool SaveChanges(const std::shared_ptr<dvp::xl::Workbook>& book, host::UserWorkbook& workbook,
                  const std::shared_ptr<dvp::cad::Document>& doc) {
   bool ok = true;
-  if (book && !book->Saved()) ok = Saved([&] {
-    fs::path source = fs::absolute(o.workbook);
-    if (dvp::AsciiLower(source.extension().string()) == ".csv") {
-      fs::path target = source;
-      target.replace_extension(".xlsx");
-      book->SaveAs(target.string());
-      std::cout << "Saved the workbook as " << target.string()
-                << " (a .csv file keeps only one sheet; the source is unchanged)\n";
-    } else {
-      book->Save();
-      // A workbook that could not be updated in place was saved beside it: say where and why.
-      if (std::string note = dvp::xl::SaveNote(*book); !note.empty()) std::cout << note << "\n";
-      else std::cout << "Saved the workbook " << source.string() << "\n";
-    }
-  }, "the workbook") && ok;
+  bool kept = true;
+  if (book && !book->Saved()) ok = Saved([&] { kept = workbook.Save(*book, std::cout, std::cerr); }, "the workbook") && ok;
+  ok = ok && kept;
   if (doc && !doc->Saved()) ok = Saved([&] {
     doc->Save();
     std::cout << "Saved the drawing " << doc->FullName() << "\n";
@@ -147,6 +144,7 @@ void ReportUnused(const dvp::ui::ScriptedView& view) {
 int Run(const std::vector<std::string>& args) {
   RunOptions o;
   if (!Parse(args, o)) return 2;
+  ResolvePaths(o);
   if (o.script.empty()) {
     // Without a script the user works in the windows.
     if (!host::DisplayAvailable()) {
@@ -167,13 +165,17 @@ int Run(const std::vector<std::string>& args) {
 
   host::Session session;
   std::shared_ptr<dvp::xl::Workbook> book;
+  host::UserWorkbook workbook;
   host::CalcDetach calc;   // a Calc document stays open there with its changes, unsaved
   if (o.calc) {
     calc.app = host::AttachCalc(*o.calc, dvp::fs::UserRoot(), true, "run", std::cout, std::cerr);
     if (calc.app) host::WatchSpreadsheet(*view, calc.app);
   } else if (!o.noSpreadsheet) {
     auto excel = host::StartSpreadsheet(dvp::fs::UserRoot());
-    if (!o.workbook.empty()) book = excel->OpenWorkbook(o.workbook);
+    if (!o.workbook.empty()) {
+      workbook.Opened(o.workbook);
+      book = excel->OpenWorkbook(o.workbook);
+    }
     host::RegisterSpreadsheet(excel);
     host::WatchSpreadsheet(*view, excel);
   } else if (!o.workbook.empty()) {
@@ -182,9 +184,10 @@ int Run(const std::vector<std::string>& args) {
 
   // The drawing is checked before the window opens: an export must be able to keep its result.
   std::shared_ptr<dvp::cad::Document> doc;
+  dvp::fs::DocumentLock drawingLock;
   if (!o.drawing.empty()) {
     auto cad = std::make_shared<dvp::cad::DrawingApplication>();
-    doc = host::OpenUserDrawing(*cad, "run", o.drawing, std::cerr);
+    doc = host::OpenUserDrawing(*cad, "run", o.drawing, drawingLock, std::cerr);
     if (!doc) return 1;
     dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
   }
@@ -207,7 +210,7 @@ int Run(const std::vector<std::string>& args) {
   host::PrintImportReport(std::cout);
   host::PrintDataAreaReport(std::cout);
   dorvane.reset();
-  if (!SaveChanges(book, o, doc)) status = 1;
+  if (!SaveChanges(book, workbook, doc)) status = 1;
   ReportUnused(*view);
   if (view->Errors() > 0) {
     std::cerr << "dorvane-rori run: the script had " << view->Errors() << " error(s)\n";

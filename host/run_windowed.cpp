@@ -217,7 +217,9 @@ int RunWindowed(const WindowedRun& run) {
   window.SetCommandBarControls(excel->MenuControls(1), [&](const std::string&) { RunAddin(drawing, notes); });
   window.show();
   // With a workbook, the add-in's main window opens over it, as picking the menu would.
-  if (!run.workbook.empty() && window.OpenWorkbook(QString::fromStdString(run.workbook)))
+  // Named from the folder the command was started in.
+  const std::string workbook = run.workbook.empty() ? "" : std::filesystem::absolute(run.workbook).string();
+  if (!workbook.empty() && window.OpenWorkbook(QString::fromStdString(workbook)))
     QTimer::singleShot(0, &window, [&window] { window.RunCommand(kProductMenu); });
   return QApplication::exec();
 }

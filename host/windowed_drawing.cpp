@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "drawing_shown.h"
+#include "dvp/document_lock.h"
 #include "dvp/error.h"
+#include "dvp/files.h"
 #include "dvp/objects.h"
 #include "dvp/ui.h"
 
@@ -51,9 +53,13 @@ void WindowedDrawing::Register(const std::string& path) {
     // The drawing must be able to keep the export's result; a damaged one is left as it was.
     try {
       dvp::cad::CheckDrawingSavable(path);
+      // Marked in use by this run before it is read: another run of the product that wants to
+      // write it is refused while this one has it open.
+      lock_ = dvp::fs::DocumentLock::Take(dvp::fs::NativePath(path), "the drawing");
       cad_->OpenDrawing(path);
       opened = true;
     } catch (const dvp::PlatformError& e) {
+      lock_.Release();
       Tell(e.description() + "\r\nThe file was left as it was; the export draws into a new drawing, which you "
                              "can save from the drawing window.");
     }
@@ -76,7 +82,10 @@ dvq::drawing::DrawingWindow* WindowedDrawing::MakeWindow() {
   w->SetDiscardHandler([this] { Discard(); });
   w->SetOpenHandler([this](const std::string& file) {
     dvp::cad::CheckDrawingSavable(file);
-    return cad_->OpenDrawing(file);
+    auto lock = dvp::fs::DocumentLock::Take(dvp::fs::NativePath(file), "the drawing");
+    auto drawing = cad_->OpenDrawing(file);
+    lock_ = std::move(lock);
+    return drawing;
   });
   connect(w, &dvq::drawing::DrawingWindow::saved, this,
           [this](const QString& file) { status_(QStringLiteral("Saved the drawing ") + file); });

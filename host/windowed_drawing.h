@@ -16,6 +16,7 @@
 #include <string>
 
 #include "drawing/drawing_window.h"
+#include "dvp/document_lock.h"
 #include "dvp/drawing_app.h"
 #include "dvp/ui.h"
 
@@ -58,6 +59,7 @@ class WindowedDrawing : public QObject {
   StatusLine status_;
   bool windowQuits_;
   std::shared_ptr<dvp::cad::DrawingApplication> cad_;
+  dvp::fs::DocumentLock lock_;   // the drawing opened from a file is this run's while it is open
   QPointer<dvq::drawing::DrawingWindow> window_;
   bool drew_ = false;       // an export drew since the last run ended
   bool refused_ = false;    // the export found the drawing unsaved

@@ -8,6 +8,8 @@
 #include "core/MainMod.h"
 #include "core/RegModMIn.h"
 #include "dvp/error.h"
+#include "dvp/registry.h"
+#include "dvp/ui.h"
 
 namespace dv {
 
@@ -77,10 +79,17 @@ void LoadText(const char* name, std::string& setting, const char* fallback) {
   setting = v ? dvp::ToText(*v) : std::string(fallback);   // a stored number as its digits
 }
 
-void Save(const char* name, const dvp::Value& value, dvp::reg::DWORD type) {
+// Whether the user was told in this run that the settings could not be saved.
+bool g_saveFailureTold = false;
+
+// Writes one value; a failed write does not keep the next value from being written. Returns why
+// the registry's file could not take it ("" when it did, or when the key refused it: a missing
+// or read-only key is the installation's choice, and the settings are then kept in memory only).
+std::string Save(const char* name, const dvp::Value& value, dvp::reg::DWORD type) {
   std::string errorText;
-  SetValue(kOptionsKey, HKEY_CURRENT_USER, name, value, static_cast<std::int32_t>(type),
-           errorText);   // a failed write is ignored; the next value is still written
+  if (SetValue(kOptionsKey, HKEY_CURRENT_USER, name, value, static_cast<std::int32_t>(type), errorText) == 0)
+    return {};
+  return dvp::reg::RegFileFailure();
 }
 
 }  // namespace
@@ -99,6 +108,7 @@ std::string QueryInstallFolder() {
 }
 
 void LoadOptions() {
+  g_saveFailureTold = false;
   InstallFolder = QueryInstallFolder();
   LoadBoolean("AddNewLayer", AddNewLayer, true);
   LoadText("Delaunay", Delaunay, "001");
@@ -116,17 +126,29 @@ void LoadOptions() {
 void SaveOptions() {
   using dvp::reg::REG_DWORD;
   using dvp::reg::REG_SZ;
-  Save("AddNewLayer", AddNewLayer ? 1 : 0, REG_DWORD);
-  Save("Delaunay", Delaunay, REG_SZ);
-  Save("LayerColor", LayerColor, REG_DWORD);
-  Save("PDMode", PDMode, REG_DWORD);
-  Save("PDSurround", PDSurround, REG_DWORD);
-  Save("PDSize", PDSize, REG_SZ);
-  Save("TxtInsert", TxtInsert, REG_SZ);
-  Save("TxtOption", TxtOption, REG_SZ);
-  Save("NumDecimals", NumDecimals, REG_DWORD);
-  Save("AutoScale", AutoScale, REG_SZ);
-  Save("Connect", Connect ? 1 : 0, REG_DWORD);
+  std::string failure;
+  auto save = [&failure](const char* name, const dvp::Value& value, dvp::reg::DWORD type) {
+    std::string why = Save(name, value, type);
+    if (failure.empty()) failure = std::move(why);
+  };
+  save("AddNewLayer", AddNewLayer ? 1 : 0, REG_DWORD);
+  save("Delaunay", Delaunay, REG_SZ);
+  save("LayerColor", LayerColor, REG_DWORD);
+  save("PDMode", PDMode, REG_DWORD);
+  save("PDSurround", PDSurround, REG_DWORD);
+  save("PDSize", PDSize, REG_SZ);
+  save("TxtInsert", TxtInsert, REG_SZ);
+  save("TxtOption", TxtOption, REG_SZ);
+  save("NumDecimals", NumDecimals, REG_DWORD);
+  save("AutoScale", AutoScale, REG_SZ);
+  save("Connect", Connect ? 1 : 0, REG_DWORD);
+  // A registry that cannot be written (its folder read-only, the disk full) is told once a run,
+  // not at every key typed; the run goes on with the settings in memory.
+  if (!failure.empty() && !g_saveFailureTold) {
+    g_saveFailureTold = true;
+    dvp::ui::MsgBox("The settings could not be saved: " + failure + "\r\n(the changes apply to this run only)",
+                    dvp::ui::vbExclamation, "Dorvane");
+  }
 }
 
 }  // namespace dv

@@ -4,16 +4,27 @@
 #include <system_error>
 
 #include "data/PointTable.h"
+#include "dvp/document_lock.h"
 #include "dvp/files.h"
 #include "export/Statement.h"
 
 namespace dv {
 
-std::filesystem::path FreeDrawingPath(const std::filesystem::path& folder, const std::string& stem) {
+std::filesystem::path FreeDrawingPath(const std::filesystem::path& folder, const std::string& stem,
+                                      dvp::fs::DocumentLock* lock) {
   std::error_code ec;
-  auto candidate = folder / (stem + ".dxf");
-  for (int k = 2; std::filesystem::exists(candidate, ec); ++k) candidate = folder / (stem + "-" + std::to_string(k) + ".dxf");
-  return candidate;
+  for (int k = 1;; ++k) {
+    auto candidate = folder / (k == 1 ? stem + ".dxf" : stem + "-" + std::to_string(k) + ".dxf");
+    if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) continue;
+    if (!lock) return candidate;
+    // Another run saving its new drawing beside the same workbook may have picked this name:
+    // the name is taken while its lock is held, and looked at again under the lock.
+    std::string why;
+    bool inUse = false;
+    *lock = dvp::fs::DocumentLock::TryTake(candidate, "the drawing", why, &inUse);
+    if (!lock->Held() && !inUse) return candidate;   // no lock file here: the save says what is wrong
+    if (lock->Held() && !std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
+  }
 }
 
 void SaveStartedDrawing(dvp::cad::Document& doc) {
@@ -34,7 +45,8 @@ void SaveStartedDrawing(dvp::cad::Document& doc) {
     folder = dvp::fs::UserRoot() / "Drawings";
     std::filesystem::create_directories(folder);
   }
-  doc.SaveAs(FreeDrawingPath(folder, stem).string());
+  dvp::fs::DocumentLock lock;
+  doc.SaveAs(FreeDrawingPath(folder, stem, &lock).string());
 }
 
 }  // namespace dv

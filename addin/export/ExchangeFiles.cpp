@@ -2,6 +2,8 @@
 #include "export/ExchangeFiles.h"
 
 #include <charconv>
+#include <cstring>
+#include <system_error>
 
 #include "core/Conversions.h"
 #include "export/Statement.h"
@@ -68,26 +70,50 @@ ResultSummary SummarizeResult(const std::string& content) {
   return r;
 }
 
-std::vector<Triangle> ReadTriangles(const std::string& content, std::int32_t lines) {
-  std::vector<Triangle> tri(static_cast<std::size_t>(lines > 0 ? lines : 0) + 1);
-  std::size_t pos = 0;
-  auto nextToken = [&](std::string& token) {
-    const char* seps = " \t,\r\n";
-    std::size_t b = content.find_first_not_of(seps, pos);
-    if (b == std::string::npos) { pos = content.size(); return false; }
-    std::size_t e = content.find_first_of(seps, b);
-    if (e == std::string::npos) e = content.size();
-    token = content.substr(b, e - b);
-    pos = e;
-    return true;
-  };
-  std::string token;
-  for (std::size_t t = 1; t < tri.size(); ++t) {
-    std::int16_t* fields[3] = {&tri[t].v1, &tri[t].v2, &tri[t].v3};
-    for (auto* field : fields) {
-      if (!nextToken(token)) return tri;
-      TryStatement([&] { *field = CInt(Val(token)); });
+namespace {
+
+// A decimal number of at most `maxDigits` digits at `p` (blanks before it skipped); advances `p`.
+bool ReadNumber(const char*& p, const char* end, long& value) {
+  while (p < end && *p == ' ') ++p;
+  const char* start = p;
+  value = 0;
+  for (; p < end && *p >= '0' && *p <= '9' && p - start < 10; ++p) value = value * 10 + (*p - '0');
+  return p > start && (p == end || *p < '0' || *p > '9');
+}
+
+}  // namespace
+
+std::vector<Triangle> ReadTriangles(const std::string& content, std::int32_t pointCount, std::string& problem) {
+  problem.clear();
+  std::vector<Triangle> tri(1);
+  tri.reserve(content.size() / 19 + 1);   // a face line is 19 characters and its line end
+  const char* p = content.data();
+  const char* const end = p + content.size();
+  for (std::size_t line = 1; p < end; ++line) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const std::string where = "line " + std::to_string(line);
+    if (!lineEnd) {
+      problem = where + " is cut short";
+      return std::vector<Triangle>(1);
     }
+    const char* stop = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+    long v[3] = {0, 0, 0};
+    bool whole = true;
+    for (long& number : v) whole = whole && ReadNumber(p, stop, number);
+    while (whole && p < stop && *p == ' ') ++p;
+    if (!whole || p != stop) {
+      problem = where + " is no face line of three point numbers";
+      return std::vector<Triangle>(1);
+    }
+    for (long number : v) {
+      if (number < 1 || number > pointCount) {
+        problem = where + " names point " + std::to_string(number) + ", but " + std::to_string(pointCount) +
+                  (pointCount == 1 ? " point was" : " points were") + " sent";
+        return std::vector<Triangle>(1);
+      }
+    }
+    tri.push_back({static_cast<std::int16_t>(v[0]), static_cast<std::int16_t>(v[1]), static_cast<std::int16_t>(v[2])});
+    p = lineEnd + 1;
   }
   return tri;
 }
@@ -98,9 +124,17 @@ std::string TriangulationFailureText(std::int16_t code) {
     case 302: second = "(duplicate points detected)"; break;
     case 303: second = "(all points are on a line)"; break;
     case 304: second = "(all points are on a plane)"; break;
-    default: second = "(error code: " + std::to_string(code) + " - see Help)";
+    default:
+      if (code > kResultNotWrittenBase && code < kResultNotWrittenBase + 200)
+        return TriangulationFailureText("the triangulation program could not write its result: " +
+                                        std::generic_category().message(code - kResultNotWrittenBase));
+      second = "(error code: " + std::to_string(code) + " - see Help)";
   }
   return "Cannot calculate triangulation\r\n" + second;
+}
+
+std::string TriangulationFailureText(const std::string& why) {
+  return "Cannot calculate triangulation\r\n(" + why + ")";
 }
 
 }  // namespace dv

@@ -27,9 +27,19 @@ struct ResultSummary {
   std::int16_t errorCode = 0;
 };
 ResultSummary SummarizeResult(const std::string& content);
-// Second pass: three vertex numbers per triangle; entry 0 is the placeholder.
-std::vector<Triangle> ReadTriangles(const std::string& content, std::int32_t lines);
+// Second pass: the three vertex numbers of every face line; entry 0 is the placeholder. Only a
+// result that is whole and belongs to the points sent is read: every line holds three numbers
+// and ends with its line end, and every number is a point sent (1 to `pointCount`). Otherwise
+// `problem` says what is wrong ("line 3512 is cut short", "line 17 names point 12345, but 3000
+// points were sent") and no triangle is returned.
+std::vector<Triangle> ReadTriangles(const std::string& content, std::int32_t pointCount, std::string& problem);
+
+// The code the program writes instead of faces when it could not write its result whole: this
+// base plus the system's error number (428: no space left on the device).
+inline constexpr int kResultNotWrittenBase = 400;
 // The message for a result without faces: "Cannot calculate triangulation" and its second line.
 std::string TriangulationFailureText(std::int16_t code);
+// The same first line, and what went wrong in the run itself as the second: "(" + why + ")".
+std::string TriangulationFailureText(const std::string& why);
 
 }  // namespace dv

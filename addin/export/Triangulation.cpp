@@ -1,102 +1,144 @@
-// The triangulation run: exchange files, the program, the result and the polyface mesh.
+// The triangulation run: a private exchange folder, the program, the result and the polyface mesh.
 #include "export/Triangulation.h"
 
-#include <charconv>
-#include <thread>
-
-#include "core/Conversions.h"
 #include "core/MainMod.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
+#include "dvp/run_folder.h"
 #include "dvp/ui.h"
 #include "export/Statement.h"
 #include "export/frmMessage.h"
 
 namespace dv {
 
-std::chrono::milliseconds EngineTimeLimit = std::chrono::minutes(10);
 std::chrono::milliseconds IdleTimeLimit = std::chrono::minutes(10);
+std::chrono::milliseconds EngineTimeBase = std::chrono::seconds(5);
+
+std::chrono::milliseconds EngineTimeLimit(std::size_t points) {
+  return EngineTimeBase + std::chrono::milliseconds(points);
+}
 
 namespace {
 
-// Waits for the marker of the started program. False when the program could not be started,
-// ended without writing the marker, or ran past the time limit (it is then ended).
-bool WaitForMarker(bool started, dvp::fs::ProcessId pid, const std::string& marker) {
-  auto deadline = std::chrono::steady_clock::now() + EngineTimeLimit;
+// How often the windows are kept alive while the program runs.
+constexpr auto kEventsEvery = std::chrono::milliseconds(50);
+
+enum class Ending { Ended, Cancelled, TimedOut };
+
+// Waits for the started program to end. The windows are kept alive meanwhile, so that the
+// progress window's Cancel can stop it; past the time limit it is stopped too. A stopped program
+// is ended and reaped before this returns.
+Ending WaitForProgram(dvp::fs::ProcessId pid, std::chrono::milliseconds limit, frmMessage& form) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    bool exists = false;
-    TryStatement([&] { exists = dvp::fs::FileExists(marker); });
-    if (exists) return true;
-    if (!started) return false;
-    bool running = false;
-    TryStatement([&] { running = dvp::fs::IsRunning(pid); });
-    if (!running) {
-      // The marker may have appeared just before the program ended.
-      TryStatement([&] { exists = dvp::fs::FileExists(marker); });
-      return exists;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      TryStatement([&] { dvp::fs::Terminate(pid); });
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    bool ended = false;
+    TryStatement([&] { ended = dvp::fs::WaitForExit(pid, kEventsEvery); });
+    if (ended) return Ending::Ended;
+    TryStatement([] { dvp::ui::DoEvents(); });
+    Ending stop;
+    if (form.CancelPressed()) stop = Ending::Cancelled;
+    else if (std::chrono::steady_clock::now() >= deadline) stop = Ending::TimedOut;
+    else continue;
+    TryStatement([&] { dvp::fs::Terminate(pid); });
+    return stop;
   }
 }
 
-}  // namespace
+// What a run of the program gave: the faces, or the message that says why there are none.
+struct Outcome {
+  std::vector<Triangle> triangles;
+  std::string message;
+  int icon = dvp::ui::vbInformation;
+};
 
-void RunTriangulation(const std::shared_ptr<dvp::cad::Application>& app, const Coordinates& points) {
-  const std::string finished = InstallFolder + "\\finished";
-  const std::string datadvn = InstallFolder + "\\datadvn";
-  const std::string resdvn = InstallFolder + "\\resdvn";
-  frmMessage& form = MessageForm();
+Outcome Failed(const std::string& why) { return {{}, TriangulationFailureText(why), dvp::ui::vbExclamation}; }
 
-  // File phase: a failing statement is skipped and the next one runs.
-  TryStatement([&] { dvp::fs::DeleteFile(finished); });
-  TryStatement([&] { dvp::fs::DeleteFile(datadvn); });
-  TryStatement([&] { dvp::fs::DeleteFile(resdvn); });
-  TryStatement([] { dvp::ui::DoEvents(); });
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// "15 s", "5.1 s", "0.3 s": whole seconds from ten on, tenths below.
+std::string Seconds(std::chrono::milliseconds t) {
+  const long long tenths = (t.count() + 50) / 100;
+  if (tenths >= 100 || tenths % 10 == 0) return std::to_string((tenths + 5) / 10) + " s";
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+// The exchange with the program, in a folder this run holds alone: no other run can read or write
+// these files, and nothing an earlier run left can be taken for this run's result. The folder is
+// emptied and let go when this returns.
+Outcome Exchange(const Coordinates& points, frmMessage& form) {
+  std::unique_ptr<dvp::fs::RunFolder> folder;
+  try {
+    folder = std::make_unique<dvp::fs::RunFolder>(InstallFolder);
+  } catch (const dvp::PlatformError& e) {
+    return Failed(e.description());
+  }
+  const std::string datadvn = folder->Path() + "\\datadvn";
+  const std::string resdvn = folder->Path() + "\\resdvn";
+  const std::string finished = folder->Path() + "\\finished";
 
   TryStatement([&] { form.SetStep("Writing data for Delaunay triangulation ..."); });
   TryStatement([&] { form.StartProgress(); });
-  const int faceOption = FaceOption(Delaunay);
-  std::string input = ExchangeHeader(points.size(), faceOption);
+  std::string input = ExchangeHeader(points.size(), FaceOption(Delaunay));
   input.reserve(points.size() * 48 + 16);
   const float count = static_cast<float>(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     input += ExchangePointLine(points[i]);
     TryStatement([&] { form.ProgressBar1.SetValue(100.0f * static_cast<float>(i + 1) / count); });
   }
-  TryStatement([&] { dvp::fs::WriteTextFile(datadvn, input); });
+  // Points cut short by a full disk would be read as other points: the run stops instead.
+  if (std::string why = TryStatement([&] { dvp::fs::WriteTextFile(datadvn, input); }); !why.empty())
+    return Failed("the points could not be written to " + Quoted(datadvn) + ": " + why);
   input.clear();
   input.shrink_to_fit();
   TryStatement([&] { form.EndProgress(); });
   TryStatement([] { dvp::ui::DoEvents(); });
 
   TryStatement([&] { form.SetStep("Calculating triangulation ..."); });
-  TryStatement([&] { dvp::fs::SetCurrentDirectory(InstallFolder); });
+  // The program by its full path, started in the run's folder; this process keeps its own
+  // current folder, against which the user's paths were given.
+  const std::string program = InstallFolder + "\\dorvane.exe";
   dvp::fs::ProcessId pid = 0;
-  bool started = TryStatement([&] { pid = dvp::fs::Shell("dorvane.exe", dvp::fs::WindowStyle::Hidden); }).empty();
-  TryStatement([] { dvp::ui::DoEvents(); });
+  if (std::string why = TryStatement([&] {
+        pid = dvp::fs::ShellIn("\"" + program + "\"", folder->Path(), dvp::fs::WindowStyle::Hidden);
+      });
+      !why.empty())
+    return Failed("the triangulation program " + Quoted(program) + " cannot be started: " + why);
+  TryStatement([&] { form.ShowCancel(true); });
+  const std::chrono::milliseconds limit = EngineTimeLimit(points.size());
+  const Ending ending = WaitForProgram(pid, limit, form);
+  TryStatement([&] { form.ShowCancel(false); });
+  if (ending == Ending::Cancelled) return {{}, "Triangulation cancelled\r\n(no surface was drawn)"};
+  if (ending == Ending::TimedOut)
+    return Failed("the triangulation program took too long: it was stopped after " + Seconds(limit) + " for " +
+                  std::to_string(points.size()) + " points");
 
-  ResultSummary summary;
+  bool marked = false;
+  TryStatement([&] { marked = dvp::fs::FileExists(finished); });
+  if (!marked) return Failed("the triangulation program ended without its result");
   std::string result;
-  if (WaitForMarker(started, pid, finished)) {
-    TryStatement([&] { result = dvp::fs::ReadTextFile(resdvn); });
-    summary = SummarizeResult(result);
-  }
-  TryStatement([&] { dvp::fs::DeleteFile(finished); });
-  TryStatement([&] { dvp::fs::DeleteFile(datadvn); });
-
+  if (std::string why = TryStatement([&] { result = dvp::fs::ReadTextFile(resdvn); }); !why.empty())
+    return Failed("the result of the triangulation program cannot be read: " + why);
+  const ResultSummary summary = SummarizeResult(result);
   if (summary.lines <= 1) {
-    TryStatement([&] { dvp::fs::DeleteFile(resdvn); });
-    dvp::ui::MsgBox(TriangulationFailureText(summary.errorCode), dvp::ui::vbInformation, "Dorvane");
+    const bool notWritten = summary.errorCode > kResultNotWrittenBase;
+    return {{}, TriangulationFailureText(summary.errorCode), notWritten ? dvp::ui::vbExclamation : dvp::ui::vbInformation};
+  }
+  std::string problem;
+  Outcome done{ReadTriangles(result, static_cast<std::int32_t>(points.size()), problem), ""};
+  if (!problem.empty()) return Failed("the result of the triangulation program is damaged: " + problem);
+  return done;
+}
+
+}  // namespace
+
+void RunTriangulation(const std::shared_ptr<dvp::cad::Application>& app, const Coordinates& points) {
+  frmMessage& form = MessageForm();
+  Outcome outcome = Exchange(points, form);
+  if (!outcome.message.empty()) {
+    dvp::ui::MsgBox(outcome.message, outcome.icon, "Dorvane");
     return;
   }
-  Triangles = ReadTriangles(result, summary.lines);
-  result.clear();
-  result.shrink_to_fit();
-  TryStatement([&] { dvp::fs::DeleteFile(resdvn); });
+  Triangles = std::move(outcome.triangles);
 
   // The mesh: errors from here on end the export.
   form.SetStep("Drawing facets ...");

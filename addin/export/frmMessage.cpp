@@ -3,15 +3,37 @@
 
 #include <memory>
 
+#include "dialogs/Artwork.h"
+
 namespace dv {
 
 frmMessage::frmMessage()
-    : Form("frmMessage", "Dorvane Rori"), Label1(*this, "Label1"), ProgressBar1(*this, "ProgressBar1") {
+    : Form("frmMessage", "Dorvane Rori"),
+      Label1(*this, "Label1"),
+      ProgressBar1(*this, "ProgressBar1"),
+      hovCancel(*this, "hovCancel") {
   Label1.Move(240, 180, 4800, 600);
   ProgressBar1.Move(240, 900, 4800, 255);
   ProgressBar1.Min = 0;
   ProgressBar1.Max = 100;
   ProgressBar1.Visible = false;
+  // Below the bar at its right end; the window keeps its size whether the button shows or not.
+  hovCancel.Move(4680, 1320, 360, 360);
+  hovCancel.SetPictureOut(art::ButtonPictureName("cancel", false));
+  hovCancel.SetPictureOver(art::ButtonPictureName("cancel", true));
+  hovCancel.SetTipText("Stop the triangulation");
+  hovCancel.Visible = false;
+  hovCancel.Click = [this] { hovCancel_Click(); };
+}
+
+void frmMessage::ShowCancel(bool shown) {
+  cancelPressed_ = false;
+  hovCancel.Visible = shown;   // the window shows it at the next processing of its messages
+}
+
+void frmMessage::hovCancel_Click() {
+  cancelPressed_ = true;
+  SetStep("Stopping the triangulation ...");
 }
 
 void frmMessage::SetStep(const std::string& text) {

@@ -16,6 +16,7 @@
 #include "drawing/drawing_canvas.h"
 #include "drawing/drawing_window.h"
 #include "drawing/dxf_scene.h"
+#include "dvp/document_lock.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 
@@ -129,6 +130,8 @@ bool DrawingWindow::Save() {
   if (!kept_) return false;
   if (kept_->FullName().empty()) return SaveAs();
   try {
+    // Not over a drawing another run of the product has open.
+    auto lock = dvp::fs::DocumentLock::Take(kept_->FullName(), "the drawing");
     kept_->Save();
   } catch (const dvp::PlatformError& e) {
     QMessageBox::warning(this, QLatin1String(kProduct),
@@ -152,6 +155,7 @@ bool DrawingWindow::SaveAs() {
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".dxf");
     try {
+      auto lock = dvp::fs::DocumentLock::Take(path.toStdString(), "the drawing");
       kept_->SaveAs(path.toStdString());
     } catch (const dvp::PlatformError& e) {
       // The file stays as it was; the user may pick another.

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/fs_detail.h"
@@ -117,31 +118,11 @@ stdfs::path FindProgram(const std::string& program) {
 class SystemLauncher : public ProcessLauncher {
  public:
   ProcessId Start(const std::string& commandLine, WindowStyle style) override {
-    std::vector<std::string> args = SplitCommandLine(commandLine);
-    if (args.empty()) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
-    stdfs::path program = FindProgram(args[0]);
+    return Spawn(commandLine, nullptr, style);
+  }
 
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (style == WindowStyle::Hidden) {
-      // A hidden window: nothing of the program reaches the user's terminal.
-      for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    }
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      if (rc == ENOEXEC) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
-      throw detail::FileError(rc);
-    }
-    std::lock_guard lock(mutex_);
-    children_[pid] = false;
-    return pid;
+  ProcessId StartIn(const std::string& commandLine, const stdfs::path& workingDirectory, WindowStyle style) override {
+    return Spawn(commandLine, &workingDirectory, style);
   }
 
   bool IsRunning(ProcessId id) override {
@@ -178,6 +159,43 @@ class SystemLauncher : public ProcessLauncher {
   }
 
  private:
+  ProcessId Spawn(const std::string& commandLine, const stdfs::path* workingDirectory, WindowStyle style) {
+    std::vector<std::string> args = SplitCommandLine(commandLine);
+    if (args.empty()) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
+    stdfs::path program = FindProgram(args[0]);
+    stdfs::path folder;
+    if (workingDirectory) {
+      folder = *workingDirectory;
+      struct stat st {};
+      if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw PlatformError("Path not found", errnum::kPathNotFound);
+    }
+
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (style == WindowStyle::Hidden) {
+      // A hidden window: nothing of the program reaches the user's terminal.
+      for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    // The child alone starts in the folder; this process keeps its own current directory.
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      if (rc == ENOEXEC) throw PlatformError("Invalid procedure call or argument", errnum::kInvalidCall);
+      throw detail::FileError(rc);
+    }
+    std::lock_guard lock(mutex_);
+    children_[pid] = false;
+    return pid;
+  }
+
   std::mutex mutex_;
   std::map<pid_t, bool> children_;   // started here; true once ended and reaped
 };
@@ -205,12 +223,37 @@ std::shared_ptr<ProcessLauncher> SetProcessLauncher(std::shared_ptr<ProcessLaunc
   return previous;
 }
 
+bool ProcessLauncher::WaitForExit(ProcessId pid, std::chrono::milliseconds timeout) {
+  // Asked often at first, so that a short run is noticed at once, then less and less often (a
+  // blocking wait on the process's descriptor measured slower on a busy machine than this).
+  using std::chrono::microseconds;
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + timeout;
+  for (;;) {
+    if (!IsRunning(pid)) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return false;
+    const auto waited = now - start;
+    const microseconds pause = waited < std::chrono::milliseconds(20)   ? microseconds(250)
+                               : waited < std::chrono::milliseconds(1000) ? microseconds(1000)
+                                                                           : microseconds(5000);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
+  }
+}
+
 ProcessId Shell(const std::string& commandLine, WindowStyle style) {
   faults::Check("Shell");
   return Launcher()->Start(commandLine, style);
 }
 
+ProcessId ShellIn(const std::string& commandLine, const std::string& workingDirectory, WindowStyle style) {
+  faults::Check("Shell");
+  return Launcher()->StartIn(commandLine, NativePath(workingDirectory), style);
+}
+
 bool IsRunning(ProcessId pid) { return Launcher()->IsRunning(pid); }
+
+bool WaitForExit(ProcessId pid, std::chrono::milliseconds timeout) { return Launcher()->WaitForExit(pid, timeout); }
 
 void Terminate(ProcessId pid) { Launcher()->Terminate(pid); }
 

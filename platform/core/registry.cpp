@@ -3,7 +3,19 @@
 
 #include <mutex>
 
+#include "core/registry_file.h"
+
 namespace dvp::reg {
+
+namespace detail {
+namespace {
+thread_local std::string t_fileFailure;
+}  // namespace
+void SetFileFailure(std::string what) { t_fileFailure = std::move(what); }
+}  // namespace detail
+
+std::string RegFileFailure() { return detail::t_fileFailure; }
+
 namespace {
 
 std::mutex g_mutex;
@@ -11,7 +23,9 @@ std::shared_ptr<Backend>& Current() {
   static std::shared_ptr<Backend> backend = FileBackend();
   return backend;
 }
+// The backend for one call; what a previous call said about the file is forgotten.
 std::shared_ptr<Backend> Get() {
+  detail::SetFileFailure({});
   std::lock_guard lock(g_mutex);
   return Current();
 }
@@ -49,7 +63,15 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey) {
   return Get()->DeleteKey(key, subKey);
 }
 
-LONG RegCloseKey(HKEY key) { return Get()->CloseKey(key); }
+LONG RegCloseKey(HKEY key) {
+  // Closing touches no file: what the call before it said of the file stays to be asked for.
+  std::shared_ptr<Backend> backend;
+  {
+    std::lock_guard lock(g_mutex);
+    backend = Current();
+  }
+  return backend->CloseKey(key);
+}
 
 LONG RegCreateKeyExA(HKEY root, const char* subKey, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;

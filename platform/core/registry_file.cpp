@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "dvp/error.h"
@@ -17,9 +18,16 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-LONG CodeOf(int err) {
-  return (err == EACCES || err == EPERM || err == EROFS) ? ERROR_ACCESS_DENIED
-                                                         : ERROR_REGISTRY_IO_FAILED;
+std::string Quoted(const stdfs::path& p) {
+  std::string q(1, '\'');
+  q.append(p.string()).push_back('\'');
+  return q;
+}
+
+// The code for a failure on the file, which is also recorded for RegFileFailure.
+LONG FileFailed(const std::string& what, const stdfs::path& file, int err) {
+  SetFileFailure(what + " " + Quoted(file) + ": " + std::strerror(err));
+  return (err == EACCES || err == EPERM || err == EROFS) ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
 }
 
 class FdCloser {
@@ -40,7 +48,7 @@ class FdCloser {
 LONG RootFile::ReadFresh(const stdfs::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) return CodeOf(errno);
+    if (errno != ENOENT && errno != ENOTDIR) return FileFailed("Cannot read", file, errno);
     // No file yet: an empty root.
     tree_ = Tree{};
     loadedFrom_ = file;
@@ -50,7 +58,7 @@ LONG RootFile::ReadFresh(const stdfs::path& file) {
   }
   FdCloser closer(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return CodeOf(errno);
+  if (::fstat(fd, &st) != 0) return FileFailed("Cannot read", file, errno);
   Signature sig{st.st_dev, st.st_ino, st.st_size,
                 static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
   if (loaded_ && loadedFrom_ == file && sig == signature_) return ERROR_SUCCESS;
@@ -60,7 +68,7 @@ LONG RootFile::ReadFresh(const stdfs::path& file) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return CodeOf(errno);
+      return FileFailed("Cannot read", file, errno);
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
@@ -91,6 +99,7 @@ LONG RootFile::Write(const stdfs::path& file) {
     fs::SaveFile(file, Serialize(tree_, rootName_));
   } catch (const PlatformError& e) {
     loaded_ = false;
+    SetFileFailure(e.description());
     return e.number() == errnum::kPermissionDenied ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
   }
   struct stat st {};
@@ -109,13 +118,13 @@ LONG RootFile::Update(const stdfs::path& file,
                       const std::function<LONG(Tree&, bool& changed)>& change) {
   std::error_code ec;
   stdfs::create_directories(file.parent_path(), ec);
-  if (ec) return CodeOf(ec.value());
+  if (ec) return FileFailed("Cannot create the folder", file.parent_path(), ec.value());
   stdfs::path lockPath = file.string() + ".lock";
   int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lockFd < 0) return CodeOf(errno);
+  if (lockFd < 0) return FileFailed("Cannot open", lockPath, errno);
   FdCloser closer(lockFd);   // closing the descriptor releases the lock
   while (::flock(lockFd, LOCK_EX) != 0) {
-    if (errno != EINTR) return CodeOf(errno);
+    if (errno != EINTR) return FileFailed("Cannot lock", lockPath, errno);
   }
   // Another process may have written since our last read: always start from the file.
   LONG rc = ReadFresh(file);

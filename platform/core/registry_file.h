@@ -12,6 +12,9 @@
 
 namespace dvp::reg::detail {
 
+// Records why the current registry call could not read or write a root's file (RegFileFailure).
+void SetFileFailure(std::string what);
+
 class RootFile {
  public:
   explicit RootFile(std::string rootName) : rootName_(std::move(rootName)) {}

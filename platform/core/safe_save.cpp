@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/fs_detail.h"
 #include "dvp/error.h"
@@ -60,6 +64,14 @@ std::string TemporaryPrefix(const stdfs::path& target) {
   return prefix;
 }
 
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode)) return "a device (a terminal or the like)";
+  if (S_ISBLK(mode)) return "a disk device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 bool EffectiveAccess(const stdfs::path& p, int mode) {
   return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0;
 }
@@ -68,6 +80,14 @@ Plan Prepare(const stdfs::path& path, const SaveOptions& options) {
   Plan p;
   p.what = options.what;
   p.given = path;
+  // What the path leads to by the system's own lookup, which also follows links that name no
+  // path (/dev/stdout of a pipe): only an ordinary file, or nothing yet, can be saved.
+  struct stat reached {};
+  if (::stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode)) {
+    p.target = path;
+    if (S_ISDIR(reached.st_mode)) Refuse(p, "it is a folder", kPathFileAccessError);
+    Refuse(p, std::string("it is not an ordinary file but ") + KindOf(reached.st_mode), kPathFileAccessError);
+  }
   p.target = SaveTarget(path);
   p.folder = p.target.parent_path().empty() ? stdfs::path(".") : p.target.parent_path();
   if (p.target.filename().empty() || p.target.filename() == "." || p.target.filename() == "..")
@@ -174,6 +194,26 @@ class Temporary {
   bool kept_ = false;
 };
 
+// Removes temporary files that saves of this target left when their process was killed: a
+// temporary file names the process that wrote it, and one whose process has ended is nobody's.
+void RemoveDeadSavers(const Plan& p) {
+  const std::string prefix = TemporaryPrefix(p.target);
+  DIR* d = ::opendir(p.folder.c_str());
+  if (!d) return;
+  std::vector<std::string> dead;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) dead.emplace_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : dead) ::unlink((p.folder / name).c_str());
+}
+
 void WriteAll(const Plan& p, int fd, std::string_view content) {
   std::size_t done = 0;
   while (done < content.size()) {
@@ -234,6 +274,7 @@ void CheckSavable(const stdfs::path& path, const SaveOptions& options) { Prepare
 
 void SaveFile(const stdfs::path& path, std::string_view content, const SaveOptions& options) {
   const Plan p = Prepare(path, options);
+  RemoveDeadSavers(p);
   mode_t created = 0;
   Temporary temp(p, created);
   WriteAll(p, temp.fd().get(), content);
@@ -243,6 +284,7 @@ void SaveFile(const stdfs::path& path, std::string_view content, const SaveOptio
 void SaveFileWith(const stdfs::path& path, const std::function<void(const stdfs::path&)>& write,
                   const SaveOptions& options) {
   const Plan p = Prepare(path, options);
+  RemoveDeadSavers(p);
   mode_t created = 0;
   Temporary temp(p, created);
   temp.fd().Close();

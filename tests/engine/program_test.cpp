@@ -1,6 +1,9 @@
 // The dorvane program run end to end in a scratch folder: exact bytes of every outcome.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "codes.hpp"
 #include "run_dorvane.hpp"
 
 namespace dv {
@@ -56,6 +59,39 @@ TEST(Program, EveryOutcomeWritesResultAndMarker) {
 TEST(Program, OldResultIsReplacedCompletely) {
   const test::Run r = run_dorvane(kTet, std::string(5000, 'x'));
   EXPECT_EQ(r.resdvn, kTetFaces);
+}
+
+// A result that cannot be written whole (the disk fills up, the file cannot be made) is never
+// left as a face list cut short: it becomes an error line, or no result and no marker at all.
+TEST(Program, AResultThatCannotBeWrittenWholeIsReportedNotCut) {
+  std::string many = "2000,1\r\n";
+  unsigned seed = 7;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFF; };
+  for (int i = 0; i < 2000; ++i)
+    many += std::to_string(next()) + "," + std::to_string(next()) + "," + std::to_string(next()) + "\r\n";
+  const std::string writeFailed = " error=  " + std::to_string(kWriteFailedBase + EFBIG) + "\r\n";
+  struct Case {
+    const char* what;
+    long fileSizeLimit;
+    bool resdvnIsFolder;
+    std::optional<std::string> resdvn, finished;
+    int status;
+  } cases[] = {
+      {"the disk fills up in the face list", 8192, false, writeFailed, kFinished, 0},
+      {"not even the error line fits", 8, false, std::nullopt, std::nullopt, 1},
+      {"no result file can be made", -1, true, std::nullopt, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    test::Setup setup;
+    setup.file_size_limit = c.fileSizeLimit;
+    setup.resdvn_is_folder = c.resdvnIsFolder;
+    const test::Run r = run_dorvane(many, setup);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    if (!c.resdvnIsFolder) {
+      EXPECT_EQ(r.resdvn, c.resdvn) << c.what;
+    }
+    EXPECT_EQ(r.finished, c.finished) << c.what;
+  }
 }
 
 TEST(Program, InputNumbersOfExchangedPointsAreWrittenThroughTheVertexMap) {

@@ -1,5 +1,6 @@
 #include "run_dorvane.hpp"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,17 +33,28 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 Run run_dorvane(const std::optional<std::string>& datadvn, const std::string& stale_resdvn) {
+  return run_dorvane(datadvn, Setup{stale_resdvn});
+}
+
+Run run_dorvane(const std::optional<std::string>& datadvn, const Setup& setup) {
   const char* tmp = std::getenv("TMPDIR");
   std::string templ = std::string(tmp ? tmp : "/tmp") + "/dorvane-test-XXXXXX";
   if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot create a scratch folder");
   Run r;
   r.dir = templ;
   if (datadvn) write_file(r.dir + "/datadvn", *datadvn);
-  if (!stale_resdvn.empty()) write_file(r.dir + "/resdvn", stale_resdvn);
+  if (!setup.stale_resdvn.empty()) write_file(r.dir + "/resdvn", setup.stale_resdvn);
+  if (setup.resdvn_is_folder) std::filesystem::create_directory(r.dir + "/resdvn");
   const std::string program = dorvane_binary();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(r.dir.c_str()) != 0) ::_exit(127);
+    if (setup.file_size_limit >= 0) {
+      // A write past the limit then fails with EFBIG instead of ending the program.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     ::execl(program.c_str(), "dorvane", static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -14,9 +14,17 @@ struct Run {
   int status = -1;
 };
 
+// How the scratch folder and the program's limits are set up before the run.
+struct Setup {
+  std::string stale_resdvn;       // written first as an old result file (unless empty)
+  bool resdvn_is_folder = false;  // a folder named "resdvn" stands where the result goes
+  long file_size_limit = -1;      // bytes a file of the program may reach (a disk that fills up)
+};
+
 // Writes `datadvn` (unless nullopt) into a new scratch folder, runs dorvane there without
 // arguments and collects the files. `stale_resdvn` is written first as an old result file.
 Run run_dorvane(const std::optional<std::string>& datadvn, const std::string& stale_resdvn = {});
+Run run_dorvane(const std::optional<std::string>& datadvn, const Setup& setup);
 
 // Path of the dorvane program under test.
 std::string dorvane_binary();

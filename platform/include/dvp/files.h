@@ -6,6 +6,7 @@
 // ("File not found", "Path not found", "Permission denied").
 // Fault-injection names (see faults.h): "Files.Exists", "Files.Delete", "Files.Write",
 // "Files.Read", "Files.ChDir", "Files.CurDir", "Shell".
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,8 +40,15 @@ std::string CurrentDirectory();                            // native
 enum class WindowStyle { Hidden = 0, NormalFocus = 1, MinimizedFocus = 2, Maximized = 3 };
 using ProcessId = std::int64_t;
 ProcessId Shell(const std::string& commandLine, WindowStyle style);  // fails with "File not found"
+// Starts a program with `workingDirectory` (a Windows or native path) as the new process's
+// current directory; the caller's own current directory stays as it is (as the system's
+// CreateProcess with a current directory does). Name the program by its path: a bare name is
+// looked up as for Shell. Fails with "Path not found" when the folder does not exist.
+ProcessId ShellIn(const std::string& commandLine, const std::string& workingDirectory, WindowStyle style);
 bool IsRunning(ProcessId pid);       // false once the process has ended (it is reaped)
-void Terminate(ProcessId pid);       // ends it (no error when already ended)
+// Waits up to `timeout` for the program to end: true once it has ended (it is reaped then).
+bool WaitForExit(ProcessId pid, std::chrono::milliseconds timeout);
+void Terminate(ProcessId pid);       // ends it and reaps it (no error when already ended)
 
 // The service behind Shell, so that tests and the host can stand in for programs such as the
 // help viewer. The default starts real processes.
@@ -48,7 +56,16 @@ class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
   virtual ProcessId Start(const std::string& commandLine, WindowStyle style) = 0;
+  // A launcher that stands in for programs needs no folder of their own: by default the start
+  // in a folder is a plain start.
+  virtual ProcessId StartIn(const std::string& commandLine, const std::filesystem::path& /*workingDirectory*/,
+                            WindowStyle style) {
+    return Start(commandLine, style);
+  }
   virtual bool IsRunning(ProcessId pid) = 0;
+  // By default asks IsRunning until the time is up: every quarter millisecond at first, less often
+  // as the program runs on.
+  virtual bool WaitForExit(ProcessId pid, std::chrono::milliseconds timeout);
   virtual void Terminate(ProcessId pid) = 0;
 };
 std::shared_ptr<ProcessLauncher> SetProcessLauncher(std::shared_ptr<ProcessLauncher> launcher);

@@ -49,6 +49,13 @@ LONG RegDeleteValueA(HKEY key, const char* valueName);
 // For the installer and tests only.
 LONG RegSetKeyReadOnly(HKEY root, const char* subKey, bool readOnly);
 
+// Why the last registry call of this thread could not read or write the file the registry is
+// kept in, as a sentence naming the file and the system's reason ("Cannot save
+// '/home/ann/.local/share/dorvane-rori/registry/HKEY_CURRENT_USER.reg': No space left on
+// device"); empty when that call did not fail on the file (it succeeded, or a key was missing or
+// marked read-only). Closing a key does not count as a call here.
+std::string RegFileFailure();
+
 // The store behind the calls. The default is the file-backed store of the per-user root: one
 // text file per root, <root>/registry/HKEY_CURRENT_USER.reg (HKEY_LOCAL_MACHINE.reg,
 // HKEY_CLASSES_ROOT.reg), in the registry editor's export format, replaced atomically on every

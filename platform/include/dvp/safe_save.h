@@ -5,13 +5,15 @@
 // A save writes the new content to a temporary file in the folder of the file, makes it durable
 // (fsync), gives it the old file's mode and, where the process may, its owner and group, renames
 // it over the file and makes the rename durable (fsync of the folder). A process killed at any
-// moment leaves the old file or the new one, never a mix; a temporary file of a killed save may
-// stay behind (named "." + file name + ".saving-" + a suffix).
+// moment leaves the old file or the new one, never a mix; a temporary file of a killed save stays
+// behind (named "." + file name + ".saving-" + the process number and a suffix) until the next
+// save of the file, which removes those whose process has ended.
 //
 // What a save does with files that are not plain:
 // - a symbolic link is followed to its final target, which gets the new content; the link stays
 //   a link (a link to a missing file creates that file);
-// - a read-only file, a folder, or a path in a missing folder is refused;
+// - a read-only file, a folder, a path in a missing folder, and anything that is not an ordinary
+//   file (a pipe or a terminal, also behind /dev/stdout) are refused;
 // - a file with other hard links is refused: a rename would give this name the new content and
 //   leave the other names with the old one, and writing in place could leave a mix after a
 //   crash. The message says so and asks for a file of its own.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/MainMod.h"
+#include "dvp/faults.h"
+#include "dvp/ui.h"
+#include "quiet_view.h"
 #include "scratch_registry.h"
 
 namespace {
@@ -139,6 +142,47 @@ TEST_F(Options, StoredValuesConvertOrFallBackToTheDefault) {
     dv::LoadOptions();
     EXPECT_TRUE(c.holds()) << s.name << ": " << c.what;
   }
+}
+
+// A registry whose file cannot be written (the disk full, its folder read-only) is told once a
+// run, with the reason; the settings stay in memory for the run. A missing key stays quiet.
+TEST_F(Options, SettingsTheRegistryCannotTakeAreToldOnceAndKeptInMemory) {
+  struct Told : dvtest::QuietView {
+    std::vector<std::pair<std::string, int>> messages;
+    int MsgBox(const std::string& text, int buttons, const std::string&) override {
+      messages.emplace_back(text, buttons);
+      return dvp::ui::vbOK;
+    }
+  };
+  auto told = std::make_shared<Told>();
+  auto previous = dvp::ui::SetView(told);
+  dv::LoadOptions();
+  dv::SaveOptions();   // no Options key: the installation's choice, nothing to tell
+  EXPECT_TRUE(told->messages.empty());
+
+  CreateKey(HKEY_CURRENT_USER, kOptions);
+  dv::LoadOptions();
+  const std::string reason = "Cannot save '" + (home_ / "registry" / "HKEY_CURRENT_USER.reg").string() +
+                             "': No space left on device";
+  dvp::faults::Arm("Files.Save", reason, 1, true);
+  for (const char* typed : {"2", "25", "250"}) {
+    dv::AutoScale = typed;
+    dv::SaveOptions();
+  }
+  ASSERT_EQ(told->messages.size(), 1u);
+  EXPECT_EQ(told->messages[0].first,
+            "The settings could not be saved: " + reason + "\r\n(the changes apply to this run only)");
+  EXPECT_EQ(told->messages[0].second, dvp::ui::vbExclamation);
+  EXPECT_EQ(dv::AutoScale, "250");
+
+  dv::LoadOptions();   // the next run starts from what was saved, and is told again
+  EXPECT_EQ(dv::AutoScale, "1.00");
+  dv::SaveOptions();
+  EXPECT_EQ(told->messages.size(), 2u);
+  dvp::faults::ClearAll();
+  dv::SaveOptions();
+  EXPECT_EQ(told->messages.size(), 2u);
+  dvp::ui::SetView(previous);
 }
 
 TEST_F(Options, TheInstallationFolderFollowsProgramFilesDir) {

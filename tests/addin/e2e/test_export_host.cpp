@@ -2,13 +2,7 @@
 // files to DXF through the add-in's windows, checked with an independent reader (ezdxf) and
 // against the triangulation program's own result.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,92 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "run_command.h"
+#include "export_host_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace e2e;
 
-using Result = dvtest::CommandResult;
+class ExportHost : public ExportHostFixture {};
 
-struct Pt {
-  std::string id;
-  double x, y, z;
-  std::string desc;
-};
-
-Result Shell(const std::string& cmd) { return dvtest::RunCommand(cmd + " 2>&1"); }
-
-// Terrain points on a jittered grid, in projected metres with millimetre precision.
-std::vector<Pt> Terrain(int n) {
-  std::vector<Pt> pts;
-  int cols = static_cast<int>(std::ceil(std::sqrt(n)));
-  unsigned seed = 12345;
-  auto rnd = [&] { seed = seed * 1103515245u + 12345u; return ((seed >> 8) & 0xFFFF) / 65536.0 - 0.5; };
-  for (int i = 0; i < n; ++i) {
-    double x = (i % cols + 0.5 + 0.6 * rnd()) * 4.0, y = (i / cols + 0.5 + 0.6 * rnd()) * 4.0;
-    double z = 100 + 8 * std::sin(x / 40) * std::cos(y / 30) + 0.01 * x + 0.2 * rnd();
-    char id[16];
-    std::snprintf(id, sizeof id, "P%04d", i + 1);
-    pts.push_back({id, std::round((481000 + x) * 1000) / 1000, std::round((5411000 + y) * 1000) / 1000,
-                   std::round(z * 1000) / 1000, i % 7 == 0 ? "kerb" : ""});
-  }
-  return pts;
-}
-
-class ExportHost : public ::testing::Test {
- protected:
-  fs::path bin, src, root, home, install;
-
-  void SetUp() override {
-    bin = std::getenv("DV_BINARY_DIR");
-    src = std::getenv("DV_SOURCE_DIR");
-    root = fs::temp_directory_path() / ("dv-export-host-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    home = root / "home";
-    Result r = Host("install");
-    ASSERT_EQ(r.status, 0) << r.out;
-    install = home / "drive_c" / "Program Files" / "Dorvane";
-    ASSERT_TRUE(fs::exists(install / "dorvane.exe")) << r.out;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  Result Host(const std::string& args) {
-    return Shell("cd '" + root.string() + "' && DORVANE_HOME='" + home.string() + "' '" +
-                 (bin / "host" / "dorvane-rori").string() + "' " + args + " < /dev/null");
-  }
-  std::string Csv(const std::string& name, const std::vector<Pt>& pts) {
-    std::ofstream o(root / name);
-    o.precision(15);
-    o << "ID,X,Y,Z,Description\n";
-    for (const auto& p : pts) o << p.id << "," << p.x << "," << p.y << "," << p.z << "," << p.desc << "\n";
-    return (root / name).string();
-  }
-  // The program's own answer for these points: its result file, run by hand.
-  fs::path EngineResult(const std::vector<Pt>& pts, int faceOption, double scale = 1) {
-    fs::path dir = root / ("engine-" + std::to_string(faceOption));
-    fs::create_directories(dir);
-    std::ofstream o(dir / "datadvn", std::ios::binary);
-    o.precision(15);
-    o << pts.size() << "," << faceOption << "\r\n";
-    for (const auto& p : pts) o << p.x * scale << "," << p.y * scale << "," << p.z * scale << "\r\n";
-    o.close();
-    Shell("cd '" + dir.string() + "' && '" + (bin / "engine" / "dorvane").string() + "'");
-    return dir / "resdvn";
-  }
-  std::string Check(const fs::path& dxf, const std::string& extra = "") {
-    return Shell("/usr/bin/python3 '" + (src / "tests" / "addin" / "e2e" / "test_export_check_drawing.py").string() +
-                 "' '" + dxf.string() + "' " + extra)
-        .out;
-  }
-  bool InstallClean() {
-    return !fs::exists(install / "datadvn") && !fs::exists(install / "resdvn") && !fs::exists(install / "finished");
-  }
-};
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(ExportHost, TypicalRequestWithAllFacesMatchesTheProgram) {
   auto pts = Terrain(250);
@@ -200,15 +116,13 @@ TEST_F(ExportHost, EngineMessagesAndAProgramThatDies) {
     EXPECT_TRUE(InstallClean());
   }
   // A program that ends without its marker.
-  // Replaced by a rename: the engine of the previous case may still be ending, and a program
-  // file that is running cannot be opened for writing.
-  std::ofstream(install / "dorvane.exe.new") << "#!/bin/sh\necho ' 1 2 3' > resdvn\nexit 3\n";
-  fs::permissions(install / "dorvane.exe.new", fs::perms::owner_all);
-  fs::rename(install / "dorvane.exe.new", install / "dorvane.exe");
+  InstallEngine("#!/bin/sh\necho ' 1 2 3' > resdvn\nexit 3\n");
   Csv("t.csv", Terrain(30));
   Result r = Host("export t.csv --tin all");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(Has(r.out, "Cannot calculate triangulation (error code: 0 - see Help)")) << r.out;
+  EXPECT_TRUE(Has(r.out, "Dorvane | exclamation | Cannot calculate triangulation (the triangulation program ended "
+                         "without its result)"))
+      << r.out;
   EXPECT_TRUE(InstallClean());
 }
 

@@ -181,7 +181,7 @@ TEST_F(RunHost, AFailedWorkbookSaveDoesNotCostTheDrawing) {
                        "': the file is read-only (the workbook was left as it was)\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("Saved the drawing site.dxf"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Saved the drawing " + (root / "site.dxf").string()), std::string::npos) << r.out;
   std::ifstream in(root / "book.xlsx");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "made by someone else");
 }
@@ -210,7 +210,8 @@ TEST_F(RunHost, RefusalsAndScriptErrors) {
 
   r = Host("run missing.xlsx --script actions.txt");
   EXPECT_NE(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("dorvane-rori run: File not found: 'missing.xlsx'\n"), std::string::npos)
+  EXPECT_NE(r.out.find("dorvane-rori run: File not found: '" + (root / "missing.xlsx").string() + "'\n"),
+            std::string::npos)
       << "a whole line: " << r.out;
 
   // A drawing whose result could not be kept stops the run before any window opens.

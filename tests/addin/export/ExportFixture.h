@@ -70,7 +70,7 @@ class ExportTest : public ::testing::Test {
     dv::AutoScale = "1.00"; dv::Connect = false;
     dv::ClearPointTable();
     dv::ShrinkTriangles();
-    dv::EngineTimeLimit = std::chrono::seconds(20);
+    dv::EngineTimeBase = std::chrono::seconds(20);
     dv::IdleTimeLimit = std::chrono::seconds(20);
   }
   void TearDown() override {
@@ -87,18 +87,20 @@ class ExportTest : public ::testing::Test {
     dv::PointCount = static_cast<std::int32_t>(pts.size());
   }
   // A triangulation program that keeps a copy of its input and answers with `result`, then
-  // writes the marker (unless `marker` is false), after `delay` seconds.
+  // writes the marker (unless `marker` is false), after `delay` seconds. It runs in the run's
+  // own exchange folder in the installation folder, and keeps the copy in the installation folder.
   void FakeEngine(const std::string& result, bool marker = true, double delay = 0) {
     std::ofstream r(install / "canned-result", std::ios::binary);
     r << result;
     r.close();
-    // Written beside and renamed into place: a previous stand-in may still be ending, and a
-    // program file that is running cannot be opened for writing.
+    // One process from start to end, so that stopping it leaves nothing running behind it. Written
+    // beside and renamed into place: a previous stand-in may still be ending, and a program file
+    // that is running cannot be opened for writing.
     std::ofstream s(install / "dorvane.exe.new");
-    s << "#!/bin/sh\n";
-    if (delay > 0) s << "sleep " << delay << "\n";
-    s << "cp datadvn input-seen\ncp canned-result resdvn\n";
-    if (marker) s << "printf '\\r\\n' > finished\n";
+    s << "#!/usr/bin/python3\nimport shutil, time\n";
+    if (delay > 0) s << "time.sleep(" << delay << ")\n";
+    s << "shutil.copy('datadvn', '../input-seen')\nshutil.copy('../canned-result', 'resdvn')\n";
+    if (marker) s << "open('finished', 'w', newline='').write('\\r\\n')\n";
     s.close();
     std::filesystem::permissions(install / "dorvane.exe.new", std::filesystem::perms::owner_all);
     std::filesystem::rename(install / "dorvane.exe.new", install / "dorvane.exe");
@@ -107,9 +109,14 @@ class ExportTest : public ::testing::Test {
     std::ifstream i(install / "input-seen", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(i), {});
   }
+  // No exchange file is left in the installation folder or in the runs' exchange folders there.
   bool ExchangeFilesGone() {
-    return !std::filesystem::exists(install / "datadvn") && !std::filesystem::exists(install / "resdvn") &&
-           !std::filesystem::exists(install / "finished");
+    for (const auto& e : std::filesystem::directory_iterator(install)) {
+      const std::string name = e.path().filename().string();
+      if (name == "datadvn" || name == "resdvn" || name == "finished") return false;
+      if (name.rfind("exchange-", 0) == 0 && !std::filesystem::is_empty(e.path())) return false;
+    }
+    return true;
   }
   std::vector<const Recorded*> Entities(const std::string& kind) {
     std::vector<const Recorded*> out;

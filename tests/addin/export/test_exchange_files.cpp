@@ -1,4 +1,5 @@
-// The exchange files: the numbers the program reads, and the two passes over its result.
+// The exchange files: the numbers the program reads, the two passes over its result, and the
+// checks that only a whole result of the points sent is read.
 #include <gtest/gtest.h>
 
 #include "export/ExchangeFiles.h"
@@ -45,7 +46,9 @@ TEST(ExchangeResult, FirstPassCountsLinesAndReadsTheErrorCode) {
 }
 
 TEST(ExchangeResult, SecondPassReadsThreeNumbersPerTriangle) {
-  auto t = dv::ReadTriangles("     1    17   203\r\n     4     2 10000\r\n", 2);
+  std::string problem = "stale";
+  auto t = dv::ReadTriangles("      1    17   203\r\n      4     2 10000\r\n", 10000, problem);
+  EXPECT_EQ(problem, "");
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[1].v1, 1);
   EXPECT_EQ(t[1].v2, 17);
@@ -53,12 +56,34 @@ TEST(ExchangeResult, SecondPassReadsThreeNumbersPerTriangle) {
   EXPECT_EQ(t[2].v1, 4);
   EXPECT_EQ(t[2].v2, 2);
   EXPECT_EQ(t[2].v3, 10000);
-  // Numbers split by commas or across lines are read the same; a short file leaves zeros.
-  auto u = dv::ReadTriangles("1,2\r\n3 4 5 6\r\n7", 3);
-  EXPECT_EQ(u[1].v3, 3);
-  EXPECT_EQ(u[2].v1, 4);
-  EXPECT_EQ(u[3].v1, 7);
-  EXPECT_EQ(u[3].v2, 0);
+  // Lines ended by LF alone, and blanks before the line end, are whole lines too.
+  EXPECT_EQ(dv::ReadTriangles("1 2 3\n 4 5 6  \r\n", 6, problem).size(), 3u);
+  EXPECT_EQ(problem, "");
+}
+
+// Only a result that is whole and belongs to the points sent is drawn: a file cut off in the
+// middle of a line (a full disk), a line with a number cut off, or a point number beyond those
+// sent (another run's result) gives no triangle and says what is wrong.
+TEST(ExchangeResult, ADamagedResultGivesNoTriangles) {
+  struct Case { const char* content; int points; const char* problem; };
+  const Case cases[] = {
+      {"      1     2     3\r\n      1     2     4\r\n      1     2", 4, "line 3 is cut short"},
+      {"      1     2     3\r\n      1     2     4\r", 4, "line 2 is cut short"},
+      {"      1     2     3\r\n      1     2\r\n", 4, "line 2 is no face line of three point numbers"},
+      {"      1     2     3     4\r\n", 4, "line 1 is no face line of three point numbers"},
+      {"      1,    2     3\r\n", 4, "line 1 is no face line of three point numbers"},
+      {"\r\n      1     2     3\r\n", 4, "line 1 is no face line of three point numbers"},
+      {"      1     2     3\r\n      1     2  3001\r\n", 3000, "line 2 names point 3001, but 3000 points were sent"},
+      {"      0     2     3\r\n", 3000, "line 1 names point 0, but 3000 points were sent"},
+      {"      1     2 99999999999\r\n", 1, "line 1 is no face line of three point numbers"},
+      {"      1     1     1\r\n", 0, "line 1 names point 1, but 0 points were sent"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    auto t = dv::ReadTriangles(c.content, c.points, problem);
+    EXPECT_EQ(problem, c.problem) << c.content;
+    EXPECT_EQ(t.size(), 1u) << c.content;
+  }
 }
 
 TEST(ExchangeResult, FailureMessages) {
@@ -67,6 +92,11 @@ TEST(ExchangeResult, FailureMessages) {
   EXPECT_EQ(dv::TriangulationFailureText(304), "Cannot calculate triangulation\r\n(all points are on a plane)");
   EXPECT_EQ(dv::TriangulationFailureText(0), "Cannot calculate triangulation\r\n(error code: 0 - see Help)");
   EXPECT_EQ(dv::TriangulationFailureText(11), "Cannot calculate triangulation\r\n(error code: 11 - see Help)");
+  EXPECT_EQ(dv::TriangulationFailureText(428),
+            "Cannot calculate triangulation\r\n(the triangulation program could not write its result: No space left "
+            "on device)");
+  EXPECT_EQ(dv::TriangulationFailureText("the triangulation program ended without its result"),
+            "Cannot calculate triangulation\r\n(the triangulation program ended without its result)");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixture.h"
+#include "export/frmMessage.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ TEST_F(ExportTest, TypicalRequestWithAllFaces) {
   dv::PDSize = "0.5";
   dv::TxtInsert = "0.25";
   FakeEngine(kFourFaces);
+  const std::filesystem::path here = std::filesystem::current_path();
   dv::WritePoints();
 
   EXPECT_TRUE(view->messages.empty()) << (view->messages.empty() ? "" : view->messages[0].text);
@@ -77,7 +79,8 @@ TEST_F(ExportTest, TypicalRequestWithAllFaces) {
   EXPECT_EQ(cad->windowState, 1);
   EXPECT_EQ(view->modeless, 1);
   EXPECT_GE(view->closed, 1);
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(install));
+  // The program ran in a folder of its own: this process stays in the folder the user is in.
+  EXPECT_EQ(std::filesystem::current_path(), here);
 }
 
 TEST_F(ExportTest, BoundaryFacesWriteFaceOptionZeroAndPolylineAndNoNewLayers) {
@@ -207,7 +210,7 @@ TEST_F(ExportTest, NextLayerNumbersFollowExistingOnes) {
   dv::TxtOption = "1000";
   dv::LayerColor = 255;
   dv::WritePoints();
-  EXPECT_EQ(cad->layers[cad->layers.size() - 2].first, "Dorvane8");
+  EXPECT_EQ(cad->layers[cad->layers.size() - 2].first, "Dorvane10");   // names in any case count
   EXPECT_EQ(cad->layers.back().first, "DvText4");
   EXPECT_EQ(cad->layers.back().second, (std::array<int, 3>{255, 0, 0}));
 }
@@ -256,18 +259,40 @@ struct EngineCase {
   const char* result;
   bool marker;
   const char* message;
+  int icon;
 };
 
+// Every answer of the program that gives no surface is said as such: its error codes, a result
+// cut short or not for these points, a run that ended without its result. Nothing is drawn then.
 TEST_F(ExportTest, EngineAnswersWithoutFacesAreReported) {
   const EngineCase cases[] = {
-      {"plane", " error=  304\r\n", true, "Cannot calculate triangulation\r\n(all points are on a plane)"},
-      {"duplicate", " error=  302\r\n", true, "Cannot calculate triangulation\r\n(duplicate points detected)"},
-      {"line", " error=  303\r\n", true, "Cannot calculate triangulation\r\n(all points are on a line)"},
-      {"capacity", " error=  11\r\n", true, "Cannot calculate triangulation\r\n(error code: 11 - see Help)"},
-      {"bad input", " invalid data\r\n", true, "Cannot calculate triangulation\r\n(error code: 0 - see Help)"},
-      {"one face", "     1     2     3\r\n", true, "Cannot calculate triangulation\r\n(error code: 0 - see Help)"},
-      {"no marker", "     1     2     3\r\n     1     2     4\r\n", false,
-       "Cannot calculate triangulation\r\n(error code: 0 - see Help)"},
+      {"plane", " error=  304\r\n", true, "Cannot calculate triangulation\r\n(all points are on a plane)", vbInformation},
+      {"duplicate", " error=  302\r\n", true, "Cannot calculate triangulation\r\n(duplicate points detected)",
+       vbInformation},
+      {"line", " error=  303\r\n", true, "Cannot calculate triangulation\r\n(all points are on a line)", vbInformation},
+      {"capacity", " error=  11\r\n", true, "Cannot calculate triangulation\r\n(error code: 11 - see Help)",
+       vbInformation},
+      {"bad input", " invalid data\r\n", true, "Cannot calculate triangulation\r\n(error code: 0 - see Help)",
+       vbInformation},
+      {"one face", "      1     2     3\r\n", true, "Cannot calculate triangulation\r\n(error code: 0 - see Help)",
+       vbInformation},
+      {"disk full", " error=  428\r\n", true,
+       "Cannot calculate triangulation\r\n(the triangulation program could not write its result: No space left on "
+       "device)",
+       vbExclamation},
+      {"no marker", "      1     2     3\r\n      1     2     4\r\n", false,
+       "Cannot calculate triangulation\r\n(the triangulation program ended without its result)", vbExclamation},
+      {"cut short", "      1     2     3\r\n      1     2     4\r\n      1", true,
+       "Cannot calculate triangulation\r\n(the result of the triangulation program is damaged: line 3 is cut short)",
+       vbExclamation},
+      {"a number cut off, then the line end", "      1     2     3\r\n      1     2\r\n", true,
+       "Cannot calculate triangulation\r\n(the result of the triangulation program is damaged: line 2 is no face "
+       "line of three point numbers)",
+       vbExclamation},
+      {"another run's points", "      1     2     3\r\n      1     2  3000\r\n", true,
+       "Cannot calculate triangulation\r\n(the result of the triangulation program is damaged: line 2 names point "
+       "3000, but 5 points were sent)",
+       vbExclamation},
   };
   SetPoints(kFive);
   dv::Delaunay = "100";
@@ -278,7 +303,7 @@ TEST_F(ExportTest, EngineAnswersWithoutFacesAreReported) {
     dv::WritePoints();
     ASSERT_EQ(view->messages.size(), 1u) << c.name;
     EXPECT_EQ(view->messages[0].text, c.message) << c.name;
-    EXPECT_EQ(view->messages[0].buttons, vbInformation) << c.name;
+    EXPECT_EQ(view->messages[0].buttons, c.icon) << c.name;
     EXPECT_TRUE(Entities("MESH").empty()) << c.name;
     EXPECT_EQ(Entities("POINT").size(), 5u) << c.name;
     EXPECT_EQ(view->steps.back(), "Finished") << c.name;
@@ -291,24 +316,53 @@ TEST_F(ExportTest, EngineMissingOrRunningTooLongEndsTheWait) {
   dv::Delaunay = "100";
   dv::WritePoints();   // no program in the installation folder
   FakeEngine(kFourFaces, true, 30);
-  dv::EngineTimeLimit = std::chrono::milliseconds(300);
-  auto t0 = std::chrono::steady_clock::now();
+  dv::EngineTimeBase = std::chrono::milliseconds(300);
   dv::WritePoints();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Cannot calculate triangulation\r\n(error code: 0 - see Help)",
-                                                      "Cannot calculate triangulation\r\n(error code: 0 - see Help)"}));
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Cannot calculate triangulation\r\n(the triangulation program 'c:\\program "
+                                      "files\\Dorvane\\dorvane.exe' cannot be started: File not found)",
+                                      "Cannot calculate triangulation\r\n(the triangulation program took too long: it "
+                                      "was stopped after 0.3 s for 5 points)"}));
   EXPECT_TRUE(ExchangeFilesGone());
 }
 
-TEST_F(ExportTest, StaleExchangeFilesAreRemovedBeforeTheRun) {
+// The progress window's Cancel, pressed while the program runs, stops it at once; the export
+// finishes without the surface.
+TEST_F(ExportTest, CancelStopsTheProgram) {
+  struct Presses : fake::RecordingView {
+    void DoEvents() override {
+      auto& form = dv::MessageForm();
+      if (form.hovCancel.Visible && !form.CancelPressed()) form.hovCancel.UserClick();
+    }
+  };
+  auto presses = std::make_shared<Presses>();
+  dvp::ui::SetView(presses);
   SetPoints(kFive);
   dv::Delaunay = "100";
-  for (const char* f : {"finished", "resdvn", "datadvn"}) std::ofstream(install / f) << "stale\r\n";
-  FakeEngine(kFourFaces, true, 0.2);
+  FakeEngine(kFourFaces, true, 30);
+  dv::WritePoints();
+  ASSERT_EQ(presses->messages.size(), 1u);
+  EXPECT_EQ(presses->messages[0].text, "Triangulation cancelled\r\n(no surface was drawn)");
+  EXPECT_NE(std::find(presses->steps.begin(), presses->steps.end(), "Stopping the triangulation ..."),
+            presses->steps.end());
+  EXPECT_EQ(presses->steps.back(), "Finished");
+  EXPECT_TRUE(Entities("MESH").empty());
+  EXPECT_FALSE(dv::MessageForm().hovCancel.Visible);
+  EXPECT_TRUE(ExchangeFilesGone());
+}
+
+// Exchange files an earlier run left in the installation folder, even a complete result of other
+// points with its marker, are never read: each run has a folder of its own.
+TEST_F(ExportTest, OldExchangeFilesAreNeverTakenForTheResult) {
+  SetPoints(kFive);
+  dv::Delaunay = "100";
+  std::ofstream(install / "resdvn") << "      1     2     3\r\n      1     2     4\r\n";
+  std::ofstream(install / "finished") << "\r\n";
+  FakeEngine("      1     2     5\r\n      1     3     5\r\n      2     3     5\r\n", true, 0.2);
   dv::WritePoints();
   EXPECT_TRUE(view->messages.empty());
-  EXPECT_EQ(Entities("MESH").size(), 1u);
-  EXPECT_TRUE(ExchangeFilesGone());
+  ASSERT_EQ(Entities("MESH").size(), 1u);
+  EXPECT_EQ(Entities("MESH")[0]->faces, (std::vector<std::int16_t>{1, 2, 5, 5, 1, 3, 5, 5, 2, 3, 5, 5}));
 }
 
 TEST_F(ExportTest, BusyApplicationIsWaitedForAndTheWaitEnds) {

@@ -61,6 +61,45 @@ TEST_F(Processes, ARunningProgramCanBeEnded) {
   EXPECT_NO_THROW(Terminate(pid)) << "ending an ended program is no error";
 }
 
+// A program started in a folder of its own finds its files there by bare name, while the caller
+// keeps its current folder (paths the user gave stay relative to it).
+TEST_F(Processes, AProgramStartsInItsOwnFolderAndTheCallerStaysWhereItWas) {
+  stdfs::current_path(home());
+  stdfs::create_directories(home() / "drive_c" / "Program Files" / "Dorvane" / "run 1");
+  Script(home() / "drive_c" / "Program Files" / "Dorvane" / "engine", "cat datadvn > resdvn");
+  std::ofstream(home() / "drive_c" / "Program Files" / "Dorvane" / "run 1" / "datadvn") << "points";
+  ProcessId pid = ShellIn("\"C:\\Program Files\\Dorvane\\engine.exe\"", "c:\\program files\\dorvane\\run 1",
+                          WindowStyle::Hidden);
+  EXPECT_EQ(stdfs::current_path(), home());
+  ASSERT_TRUE(WaitForExit(pid, std::chrono::seconds(30)));
+  std::ifstream in(home() / "drive_c" / "Program Files" / "Dorvane" / "run 1" / "resdvn");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "points");
+  try {
+    ShellIn("\"C:\\Program Files\\Dorvane\\engine.exe\"", "c:\\no such folder", WindowStyle::Hidden);
+    ADD_FAILURE() << "started in a missing folder";
+  } catch (const dvp::PlatformError& e) {
+    EXPECT_EQ(e.description(), "Path not found");
+  }
+}
+
+// Waiting for a program ends when it ends, or when the time is up; an ended program is reaped,
+// so no finished child stays behind as a zombie.
+TEST_F(Processes, WaitingEndsWithTheProgramAndReapsIt) {
+  stdfs::current_path(home());
+  Script(home() / "sleeper", "exec sleep 30");
+  Script(home() / "quick", "exit 0");
+  ProcessId sleeper = Shell("sleeper", WindowStyle::NormalFocus);
+  EXPECT_FALSE(WaitForExit(sleeper, std::chrono::milliseconds(20)));
+  Terminate(sleeper);
+  EXPECT_FALSE(IsRunning(sleeper));
+  ProcessId quick = Shell("quick", WindowStyle::Hidden);
+  ASSERT_TRUE(WaitForExit(quick, std::chrono::seconds(30)));
+  EXPECT_FALSE(stdfs::exists("/proc/" + std::to_string(quick))) << "reaped, no zombie left";
+  EXPECT_TRUE(WaitForExit(quick, std::chrono::milliseconds(0)));
+}
+
 TEST_F(Processes, MissingOrNotExecutableProgramsFail) {
   stdfs::current_path(home());
   std::ofstream(home() / "plain.exe") << "data";

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "dvp/faults.h"
 #include "dvp/registry.h"
 #include "scratch_home.h"
 
@@ -206,6 +207,31 @@ TEST_F(Registry, ADamagedFileIsReportedAndNeverWrittenOver) {
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
   EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "B", &key), ERROR_REGISTRY_CORRUPT);
   EXPECT_EQ(Content("HKEY_CURRENT_USER"), damaged);
+}
+
+// A change the file cannot take is refused, and the reason (with the file) can be asked for; a
+// call that succeeds, or fails on a key rather than on the file, says nothing of the file.
+TEST_F(Registry, AChangeTheFileCannotTakeSaysWhy) {
+  HKEY key = Create(HKEY_CURRENT_USER, "Software\\Tarnwell");
+  const std::vector<BYTE> one = Text("1");
+  dvp::faults::Arm("Files.Save", "Cannot save '" + File("HKEY_CURRENT_USER").string() + "': No space left on device");
+  EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_SZ, one.data(), 2), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(RegFileFailure(), "Cannot save '" + File("HKEY_CURRENT_USER").string() + "': No space left on device");
+  EXPECT_EQ(Content("HKEY_CURRENT_USER").find("\"x\""), std::string::npos) << "the file kept what it held";
+  HKEY missing = 0;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nope", 0, kRights, &missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegFileFailure(), "");
+  dvp::faults::ClearAll();
+  EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_SZ, one.data(), 2), ERROR_SUCCESS);
+  EXPECT_EQ(RegFileFailure(), "");
+
+  // The folder the file lies in cannot be made: a file stands in its place.
+  RegCloseKey(key);
+  stdfs::remove_all(home() / "registry");
+  std::ofstream(home() / "registry") << "not a folder";
+  EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other", &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegFileFailure().rfind("Cannot create the folder '" + (home() / "registry").string() + "': ", 0), 0u)
+      << RegFileFailure();
 }
 
 // Child process: sets `count` values (or one value over and over) and ends without any test

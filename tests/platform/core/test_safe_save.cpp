@@ -150,6 +150,11 @@ TEST_F(SafeSave, WhatCannotBeSavedWholeIsRefusedBeforeAnythingIsWritten) {
          ::mkfifo(p.c_str(), 0644);
          return p;
        }, "it is not an ordinary file"},
+      {"a pipe behind a link, as /dev/stdout", [&] {
+         int fds[2];
+         if (::pipe(fds) != 0) return stdfs::path();
+         return stdfs::path("/proc/self/fd/" + std::to_string(fds[1]));
+       }, "it is not an ordinary file but a pipe"},
       {"loop of links", [&] {
          stdfs::create_symlink("loop2.dxf", home() / "loop1.dxf");
          stdfs::create_symlink("loop1.dxf", home() / "loop2.dxf");
@@ -235,6 +240,25 @@ TEST_F(SafeSave, TheWorkbookReplacementIsTheSameSave) {
   EXPECT_EQ(ModeOf(home() / "books" / "book.xlsx"), 0600u);
   ::chmod((home() / "books" / "book.xlsx").c_str(), 0444);
   EXPECT_THROW(dvp::xl::ReplaceFile((home() / "book.xlsx").string(), [](const std::string&) {}), dvp::PlatformError);
+}
+
+// A temporary file names the process that wrote it: the next save removes those of processes that
+// have ended (killed in the middle of a save), never one whose process still runs.
+TEST_F(SafeSave, TheNextSaveRemovesWhatKilledSavesLeft) {
+  const pid_t dead = ::fork();
+  if (dead == 0) _exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const stdfs::path file = Write("site.dxf", "old");
+  const std::string deadOne = ".site.dxf.saving-" + std::to_string(dead) + "-0-17";
+  const std::string running = ".site.dxf.saving-" + std::to_string(::getpid()) + "-5-17";
+  Write(deadOne, "half");
+  Write(running, "being written");
+  Write(".other.dxf.saving-" + std::to_string(dead) + "-0-1", "another file's");
+  SaveFile(file, "new");
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_FALSE(stdfs::exists(home() / deadOne));
+  EXPECT_TRUE(stdfs::exists(home() / running));
+  EXPECT_EQ(Leftovers(), 2);
 }
 
 TEST_F(SafeSave, LeftoversOfKilledSavesGoOnRequest) {
