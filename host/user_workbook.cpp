@@ -48,7 +48,10 @@ bool UserWorkbook::Save(dvp::xl::Workbook& book, std::ostream& out, std::ostream
   bool inUse = false;
   if (!lock_.Held()) lock_ = dvp::fs::DocumentLock::TryTake(target, "the workbook", why, &inUse);
   const bool changed = Look(target) != seen_;
-  if (!inUse && !changed) {
+  // A .csv source's workbook goes beside it as NAME.xlsx, never over a NAME.xlsx that is there
+  // already: that file is not the .csv's, and writing over it would lose it.
+  const bool taken = IsCsv(source_) && Look(target).exists;
+  if (!inUse && !changed && !taken) {
     if (IsCsv(source_)) {
       book.SaveAs(target.string());
       out << "Saved the workbook as " << target.string()
@@ -63,7 +66,10 @@ bool UserWorkbook::Save(dvp::xl::Workbook& book, std::ostream& out, std::ostream
   }
   // Never over what another run has open or wrote meanwhile: this run's changes get a file of
   // their own, and the other run's file stays as it made it.
-  if (!inUse)
+  if (taken && !inUse && !changed)
+    why = "Cannot save the workbook of " + Quoted(source_) + " as " + Quoted(target) +
+          ": that file is there already and is not the .csv file's";
+  else if (!inUse)
     why = "Cannot save the workbook " + Quoted(target) + ": another run " +
           (seen_.exists ? "changed it after this run read it" : "wrote it while this run had it open");
   dvp::fs::DocumentLock besideLock;

@@ -12,6 +12,7 @@
 #include "core/MainMod.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
+#include "dvp/run_folder.h"
 #include "dvp/objects.h"
 #include "dvp/registry.h"
 #include "dvp/spreadsheet.h"
@@ -114,6 +115,10 @@ void FileStep(UninstallLog& log) {
     err.Run([&] { dvp::fs::DeleteFile(InstallFolder + "\\" + name); });
     log.Write(std::string("deleted ") + name, err.Status());
   }
+  // The folders the triangulation runs exchanged their files in go too (the log keeps its lines:
+  // these folders are the product's own working space, not installed files).
+  ErrorState err;
+  err.Run([&] { dvp::fs::RunFolder::RemoveIdle(InstallFolder); });
 }
 
 }  // namespace

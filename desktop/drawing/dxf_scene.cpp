@@ -640,7 +640,7 @@ Scene LoadScene(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     int err = errno;
-    throw dvp::PlatformError(file.string() + ": " + (err ? std::strerror(err) : "cannot be read"),
+    throw dvp::PlatformError(file.string() + ": " + (err ? dvp::SystemReason(err) : "cannot be read"),
                              dvp::errnum::kFileNotFound);
   }
   std::ostringstream buf;

@@ -131,4 +131,33 @@ std::string RunFolder::Remove() {
   return said;
 }
 
+std::string RunFolder::RemoveIdle(const std::string& parent) {
+  const stdfs::path base = NativePath(parent);
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return errno == ENOENT ? std::string() : Quoted(parent) + ": " + std::strerror(errno);
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, kPrefix.size()) == kPrefix) names.emplace_back(name);
+  }
+  ::closedir(d);
+  std::string said;
+  for (const std::string& name : names) {
+    const stdfs::path folder = base / name;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;   // not a folder of ours
+    // A folder a run holds stays: that run is using it.
+    const bool idle = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    Failure failure;
+    if (idle) {
+      failure = EmptyFolder(folder);
+      if (failure.empty() && ::rmdir(folder.c_str()) != 0 && errno != ENOENT) failure = {"", std::strerror(errno)};
+    }
+    ::close(fd);
+    if (!failure.empty() && said.empty())
+      said = Quoted(WindowsPath(failure.name.empty() ? folder : folder / failure.name)) + ": " + failure.reason;
+  }
+  return said;
+}
+
 }  // namespace dvp::fs

@@ -32,6 +32,11 @@ class RunFolder {
   // with the system's reason ("'C:\...\exchange-1\resdvn': Permission denied").
   std::string Remove();
 
+  // Removes every exchange folder under `parent` that no run holds, with what it holds (the
+  // uninstall's clean-up). Returns "" or the first thing that could not be removed, with the
+  // system's reason.
+  static std::string RemoveIdle(const std::string& parent);
+
  private:
   std::filesystem::path native_;
   int lockFd_ = -1;      // the folder, open and locked while the run holds it

@@ -47,6 +47,10 @@ class RunHost : public ::testing::Test {
     std::ofstream(root / name, std::ios::binary) << content;
     return (root / name).string();
   }
+  std::string Read(const std::string& name) {
+    std::ifstream in(root / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
   // A survey sheet: heading, IDs in A, `rows` points in B:D, descriptions in E.
   std::string SurveyCsv(const std::string& name, int rows) {
     std::ostringstream s;
@@ -103,6 +107,20 @@ TEST_F(RunHost, ImportedSheetIsSavedBesideTheCsv) {
                    (root / "book.xlsx").string() +
                    "'); ws = wb.worksheets[1]; print(len(wb.worksheets), [c.value for c in ws[2]])\"";
   EXPECT_EQ(dvtest::RunCommand(py).out, "2 ['A1', 1, 2, 3, 'first']\n");
+}
+
+// A NAME.xlsx that is there already is not the .csv's workbook: the import goes beside it and the
+// file stays byte for byte as it was.
+TEST_F(RunHost, CsvWorkbookNeverReplacesAnExistingXlsx) {
+  SurveyCsv("book.csv", 2);
+  Write("book.xlsx", "not ours: a file the user keeps");
+  Write("points.txt", "ID X Y Z\nA1 1 2 3 first\nA2 4 5 6\n");
+  Write("actions.txt", "click hovFile\nanswer file " + (root / "points.txt").string() + "\nclose\n");
+  Result r = Host("run book.csv --script actions.txt");
+  EXPECT_NE(r.out.find("that file is there already"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find((root / "book (Dorvane).xlsx").string()), std::string::npos) << r.out;
+  EXPECT_EQ(Read("book.xlsx"), "not ours: a file the user keeps");
+  ASSERT_TRUE(fs::exists(root / "book (Dorvane).xlsx"));
 }
 
 // The user's scenario: a workbook made by another program, a text import, Cancel. The workbook
@@ -170,20 +188,22 @@ TEST_F(RunHost, ExportWritesTheDrawingBack) {
 
 // A workbook that cannot be saved is reported and left alone; the drawing is still saved.
 TEST_F(RunHost, AFailedWorkbookSaveDoesNotCostTheDrawing) {
-  SurveyCsv("book.csv", 2);
-  Write("book.xlsx", "made by someone else");
+  const std::string make = "/usr/bin/python3 -c \"import openpyxl; wb = openpyxl.Workbook(); wb.active.append(['ID', "
+                           "'X', 'Y', 'Z']); wb.active.append(['P1', 1, 2, 3]); wb.save('" +
+                           (root / "book.xlsx").string() + "')\"";
+  ASSERT_EQ(dvtest::RunCommand(make).status, 0);
+  const std::string before = Read("book.xlsx");
   fs::permissions(root / "book.xlsx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Write("points.txt", "ID X Y Z\nA1 1 2 3\nA2 4 5 6\nA3 7 1 2\n");
   Write("actions.txt", "click hovFile\nanswer file " + (root / "points.txt").string() + "\nclick hovExport\n");
-  Result r = Host("run book.csv --drawing site.dxf --script actions.txt");
+  Result r = Host("run book.xlsx --drawing site.dxf --script actions.txt");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("dorvane-rori run: Cannot save '" + (root / "book.xlsx").string() +
                        "': the file is read-only (the workbook was left as it was)\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Saved the drawing " + (root / "site.dxf").string()), std::string::npos) << r.out;
-  std::ifstream in(root / "book.xlsx");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "made by someone else");
+  EXPECT_EQ(Read("book.xlsx"), before);
 }
 
 TEST_F(RunHost, RefusalsAndScriptErrors) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/MainMod.h"
@@ -12,6 +13,7 @@
 #include "dvp/files.h"
 #include "dvp/objects.h"
 #include "dvp/registry.h"
+#include "dvp/run_folder.h"
 #include "dvp/spreadsheet.h"
 #include "dvp/ui.h"
 #include "uninstall/UninstallMod.h"
@@ -144,7 +146,16 @@ TEST_F(UninstallTest, NoOrCancelChangesNothing) {
 }
 
 TEST_F(UninstallTest, FirstAndSecondRunWithTheirLogs) {
+  // The exchange folders of earlier triangulations go; one a running triangulation holds stays.
+  fs::create_directories(install / "exchange-7");
+  std::ofstream(install / "exchange-7" / "resdvn") << "left by a killed run";
+  std::optional<dvp::fs::RunFolder> running;
+  running.emplace(install.string());
+  const fs::path held = running->Native();
   EXPECT_EQ(dv::Uninstall(), 0);
+  EXPECT_FALSE(fs::exists(install / "exchange-7"));
+  EXPECT_TRUE(fs::exists(held));
+  running.reset();
   const std::string first =
       Line("Excel path " + excelDir.string(), "OK") + Line("Menu deleted", "OK") +
       Line("add-in found at position", "2") + Line("add-in deleted", "OK") +
