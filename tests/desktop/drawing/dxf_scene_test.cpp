@@ -361,7 +361,7 @@ TEST(DxfScene, FilesThatAreNoDrawings) {
     const char* path;
     const char* reason;
   } cases[] = {
-      {"/nonexistent-dir/x.dxf", "/nonexistent-dir/x.dxf: No such file or directory"},
+      {"/nonexistent-dir/x.dxf", "/nonexistent-dir/x.dxf: there is no such file or folder"},
       {"/tmp", "/tmp: is a folder"},
       {"/dev/zero", "/dev/zero: is not a file"},   // would never end
   };

@@ -115,8 +115,8 @@ TEST_F(ViewCommand, RefusalsSayWhy) {
     int status;
     std::string says;
   } cases[] = {
-      {"view missing.dxf", "", 1, "missing.dxf: No such file or directory"},
-      {"view missing.dxf --png out.png", "", 1, "missing.dxf: No such file or directory"},
+      {"view missing.dxf", "", 1, "missing.dxf: there is no such file or folder"},
+      {"view missing.dxf --png out.png", "", 1, "missing.dxf: there is no such file or folder"},
       {"view damaged.dxf --png out.png", "", 1, "damaged.dxf: Invalid DXF file: missing value at line 8"},
       {"view letters.dxf", no_display, 1, "LINE (handle 2A): group 10 is not a number: 'x'"},
       {"view survey.dxf", no_display, 2, "--png"},
