@@ -47,7 +47,8 @@ const std::vector<host::OptionSpec>& Options() {
        true},
       {"--drawing", "DRAWING.dxf",
        "the drawing open in the CAD application for the export (a new, empty drawing when the file does not "
-       "exist yet); without it the export draws into a new drawing saved beside the workbook"},
+       "exist yet); without it the export draws into a new drawing, saved beside the workbook with a script, "
+       "or where you choose in the windows"},
       {"--script", "ACTIONS",
        "the user's actions in the windows, one a line, from the file ACTIONS; without it the windows open on "
        "the desktop"},

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The README's pictures of the drawing window, taken from the real window: the bundled sample's
-# export (made by scripts/main.sh when it is not there yet) zoomed to its extents, and a detail
-# with the point figures and labels. Runs on the offscreen platform unless a display is set.
+# The pictures of the drawing window, taken from the real window: the bundled sample's export
+# (made by scripts/main.sh when it is not there yet) zoomed to its extents, a detail with the point
+# figures and labels, and the window keeping a copy of that drawing with unsaved changes (the
+# unsaved bar, the File menu, the question before it closes). Runs on the offscreen platform
+# unless a display is set.
 # Usage: scripts/drawing-screenshots.sh [OUT_DIR=docs/screenshots]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,3 +14,5 @@ mkdir -p "$out"
 host="$here/build/host/dorvane-rori"
 "$host" view "$drawing" --screenshot "$out/drawing-window.png" --size 1200x800
 "$host" view "$drawing" --screenshot "$out/drawing-window-detail.png" --size 1200x800 --zoom 12
+cmake --build "$here/build" --target dv-screenshots -j"$(nproc)" >/dev/null
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$here/build/desktop/dv-screenshots" "$out" --drawing "$drawing"
