@@ -1,8 +1,6 @@
 // Saving the run's workbook without losing another run's update of it.
 #include "user_workbook.h"
 
-#include <sys/stat.h>
-
 #include "dvp/ascii.h"
 #include "dvp/workbook_app.h"
 
@@ -22,13 +20,6 @@ std::string Quoted(const fs::path& p) {
 
 }  // namespace
 
-UserWorkbook::Seen UserWorkbook::Look(const fs::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino, st.st_size,
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-}
-
 fs::path UserWorkbook::Target() const {
   fs::path target = source_;
   if (IsCsv(source_)) target.replace_extension(".xlsx");
@@ -37,7 +28,7 @@ fs::path UserWorkbook::Target() const {
 
 void UserWorkbook::Opened(const fs::path& source) {
   source_ = source;
-  seen_ = Look(Target());
+  seen_ = dvp::fs::StampOf(Target());
   std::string why;
   lock_ = dvp::fs::DocumentLock::TryTake(Target(), "the workbook", why);
 }
@@ -47,10 +38,10 @@ bool UserWorkbook::Save(dvp::xl::Workbook& book, std::ostream& out, std::ostream
   std::string why;
   bool inUse = false;
   if (!lock_.Held()) lock_ = dvp::fs::DocumentLock::TryTake(target, "the workbook", why, &inUse);
-  const bool changed = Look(target) != seen_;
+  const bool changed = dvp::fs::StampOf(target) != seen_;
   // A .csv source's workbook goes beside it as NAME.xlsx, never over a NAME.xlsx that is there
   // already: that file is not the .csv's, and writing over it would lose it.
-  const bool taken = IsCsv(source_) && Look(target).exists;
+  const bool taken = IsCsv(source_) && dvp::fs::StampOf(target).exists;
   if (!inUse && !changed && !taken) {
     if (IsCsv(source_)) {
       book.SaveAs(target.string());

@@ -3,8 +3,6 @@
 // marked in use by this run from the start (other runs may still read it), and a save that would
 // go over what another run has open, or wrote after this run read it, goes to a new file beside it
 // instead ("site (Dorvane).xlsx"), with a message that names the file and why.
-#include <sys/types.h>
-
 #include <filesystem>
 #include <ostream>
 
@@ -24,19 +22,10 @@ class UserWorkbook {
   bool Save(dvp::xl::Workbook& book, std::ostream& out, std::ostream& err);
 
  private:
-  struct Seen {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
-    bool operator==(const Seen&) const = default;
-  };
-  static Seen Look(const std::filesystem::path& p);
   std::filesystem::path Target() const;
 
   std::filesystem::path source_;
-  Seen seen_;
+  dvp::fs::FileStamp seen_;
   dvp::fs::DocumentLock lock_;
 };
 

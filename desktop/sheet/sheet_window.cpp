@@ -25,6 +25,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dv/product.h"
+#include "dvp/document_lock.h"
 #include "dvp/error.h"
 #include "dvp/product_files.h"
 #include "dvq/selection_address.h"
@@ -403,7 +404,10 @@ void SheetWindow::EndPick() {
 
 bool SheetWindow::OpenWorkbook(const QString& path) {
   try {
+    // What the file is as it is read: a save writes over it only while nobody else has.
+    const dvp::fs::FileStamp stamp = dvp::fs::StampOf(path.toStdString());
     app_->OpenWorkbook(path.toStdString());
+    if (auto book = app_->ActiveWorkbook()) stamps_[book->FullName()] = stamp;
   } catch (const dvp::PlatformError& e) {
     Error(e.description());
     return false;
@@ -425,8 +429,18 @@ void SheetWindow::OpenDialog() {
 
 bool SheetWindow::Save(const std::shared_ptr<dvp::xl::Workbook>& book) {
   if (!SavesInPlace(*book)) return SaveAs(book);
+  const std::string file = book->FullName();
   try {
+    // Not over a workbook another run of the product has open, nor over what another program
+    // or run wrote after this window read it: the user's changes then go elsewhere with Save as.
+    auto lock = dvp::fs::DocumentLock::Take(file, "the workbook");
+    if (auto it = stamps_.find(file); it != stamps_.end() && it->second != dvp::fs::StampOf(file))
+      throw dvp::PlatformError("Cannot save the workbook '" + file +
+                                   "': it was changed by another program or run after it was opened here; "
+                                   "save your changes under another name with Save as",
+                               dvp::errnum::kPermissionDenied);
     book->Save();
+    stamps_[file] = dvp::fs::StampOf(file);
   } catch (const dvp::PlatformError& e) {
     Error(e.description());
     return false;
@@ -446,7 +460,9 @@ bool SheetWindow::SaveAs(const std::shared_ptr<dvp::xl::Workbook>& book) {
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
   try {
+    auto lock = dvp::fs::DocumentLock::Take(path.toStdString(), "the workbook");
     book->SaveAs(path.toStdString());
+    stamps_[book->FullName()] = dvp::fs::StampOf(book->FullName());
   } catch (const dvp::PlatformError& e) {
     Error(e.description());
     return false;

@@ -1,8 +1,13 @@
 // The spreadsheet window: addresses of selections made with the mouse in the grid (cells, whole
 // columns, another sheet), the range prompt that follows them, sheets added by the add-in, a
-// damaged workbook, and the question before unsaved changes are closed away.
+// damaged workbook, the question before unsaved changes are closed away, and saves that would go
+// over another run's or program's work.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dvp/document_lock.h"
 #include "dvq/qt_view.h"
 #include "dvq/sheet_window.h"
 #include "sheet/range_prompt.h"
@@ -207,6 +213,80 @@ TEST_F(SheetWindowTest, ClosingWithUnsavedChangesAsksFirst) {
     window->close();
     EXPECT_NE(question.find("Do you want to save the changes you made to 'book.xlsx'?"), std::string::npos) << question;
     EXPECT_EQ(window->isVisible(), std::string(press) == "Cancel") << press;
+  }
+}
+
+// Save (Ctrl+S) in place is refused, with the file left as the other wrote it, when another
+// program wrote the workbook after the window read it, or another run of the product has it open.
+TEST_F(SheetWindowTest, SaveNeverGoesOverAnotherRunsWork) {
+  const fs::path file = folder / "shared.xlsx";
+  {
+    auto other = std::make_shared<dvp::xl::WorkbookApplication>(folder.string());
+    auto made = other->NewWorkbook();
+    made->ActiveSheet()->SetCellValue(1, 1, "first");
+    made->SaveAs(file.string());
+  }
+  auto save = [&] {
+    std::string message;
+    QTimer::singleShot(30, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        message = box->text().toStdString();
+        box->accept();
+      }
+    });
+    for (QAction* a : window->findChildren<QAction*>())
+      if (a->text() == QStringLiteral("&Save")) a->trigger();
+    return message;
+  };
+  auto slurp = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  struct Case {
+    const char* what;
+    bool otherWrites;   // else another run holds the workbook
+    const char* says;
+  } cases[] = {
+      {"written meanwhile", true, "changed by another program or run after it was opened here"},
+      {"open in another run", false, "it is open in another run of Dorvane Rori"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(window->OpenWorkbook(QString::fromStdString(file.string()))) << c.what;
+    window->Workbook()->ActiveSheet()->SetCellValue(2, 1, "ours");
+    pid_t holder = -1;
+    if (c.otherWrites) {
+      auto other = std::make_shared<dvp::xl::WorkbookApplication>(folder.string());
+      auto theirs = other->NewWorkbook();
+      theirs->ActiveSheet()->SetCellValue(1, 1, "theirs");
+      theirs->SaveAs((folder / "theirs.xlsx").string());
+      fs::rename(folder / "theirs.xlsx", file);
+    } else {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      holder = ::fork();
+      if (holder == 0) {   // another run: holds the workbook until it is stopped
+        auto lock = dvp::fs::DocumentLock::Take(file, "the workbook");
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+      }
+      char x;
+      ASSERT_EQ(::read(ready[0], &x, 1), 1);
+      ::close(ready[0]);
+      ::close(ready[1]);
+    }
+    const std::string before = slurp();
+    const std::string message = save();
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(slurp(), before) << c.what;
+    EXPECT_FALSE(window->Workbook()->Saved()) << c.what;
+    if (holder > 0) {
+      ::kill(holder, SIGTERM);
+      ::waitpid(holder, nullptr, 0);
+    }
+    app->CloseWorkbook(window->Workbook());
+    window->Refresh();
   }
 }
 

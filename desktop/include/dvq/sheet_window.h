@@ -7,10 +7,12 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dvp/document_lock.h"
 #include "dvp/workbook_app.h"
 #include "dvq/qt_view.h"
 
@@ -95,6 +97,7 @@ class SheetWindow : public QMainWindow, public RangeSource {
   std::shared_ptr<dvp::xl::WorkbookApplication> app_;
   QtView* view_;
   std::shared_ptr<dvp::xl::Workbook> book_;
+  std::map<std::string, dvp::fs::FileStamp> stamps_;   // workbook files as this window read or saved them
   std::vector<std::string> tabNames_;
   SheetModel* model_;
   QStackedWidget* pages_;

@@ -10,6 +10,7 @@
 // nothing: the next run takes it over at once. Symbolic links are followed, so two names of one
 // file share one lock. Within one process the lock is shared: the parts of a run (the export and
 // the drawing window of a windowed run) each take it, and it is let go when the last lets it go.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -50,5 +51,15 @@ class DocumentLock {
 
 // The lock file of a document: ".NAME.dorvane-lock" beside the file the document's path leads to.
 std::filesystem::path LockFileOf(const std::filesystem::path& document);
+
+// What a document's file is at one moment (which file, its size and when it was last written), to
+// tell on saving whether someone wrote it after it was read. Equal stamps: the same file, unchanged.
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::filesystem::path& file);   // follows symbolic links
 
 }  // namespace dvp::fs
