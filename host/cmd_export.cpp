@@ -19,11 +19,13 @@
 #include "com_loader.h"
 #include "commands.h"
 #include "import_report.h"
+#include "surface_report.h"
 #include "drawing_summary.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
 #include "dvp/objects.h"
+#include "dvp/safe_save.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
 #include "export_script.h"
@@ -62,6 +64,8 @@ host::StartSettings ReadStartSettings() {
   if (!lib) return s;
   using ReportFn = const char* (*)();
   auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneSettingsReport"));
+  std::string delaunay;
+  bool terrain = false;
   if (report) {
     std::istringstream in(report());
     std::string line;
@@ -73,9 +77,13 @@ host::StartSettings ReadStartSettings() {
       if (name == "AddNewLayer") s.addNewLayer = value == "True";
       else if (name == "Connect") s.connect = value == "True";
       else if (name == "TxtOption") s.txtOption = value;
+      else if (name == "Delaunay") delaunay = value;
+      else if (name == "TerrainSurface") terrain = value == "True";
+      else if (name == "TinFaces") s.tinFaces = value;
     }
   }
   ::dlclose(lib);   // drops only the reference taken here; the library stays loaded
+  s.terrain = terrain && delaunay == "001";
   return s;
 }
 
@@ -134,6 +142,22 @@ int Export(const std::vector<std::string>& args) {
     std::cerr << "dorvane-rori export: --color sets the colour of new layers; new layers are off (add --layers)\n";
     return 2;
   }
+  if (req.TerrainOptionsGiven() && req.tin.value_or(start.terrain ? "terrain" : "") != "terrain") {
+    std::cerr << "dorvane-rori export: --max-edge, --breaklines, --contours, --datum, --landxml and --faces set the "
+                 "terrain surface (add --tin terrain)\n";
+    return 2;
+  }
+  if (req.landxml && !req.landxml->empty()) {
+    req.landxml = fs::absolute(*req.landxml).string();
+    try {
+      dvp::fs::SaveOptions how;
+      how.what = "the LandXML file";
+      dvp::fs::CheckSavable(*req.landxml, how);
+    } catch (const dvp::PlatformError& e) {
+      std::cerr << "dorvane-rori export: " << e.description() << "; nothing was drawn\n";
+      return 1;
+    }
+  }
   if (req.decimals) {
     std::string flags = start.txtOption;
     if (req.labels) host::LabelFlags(*req.labels, flags, error);
@@ -185,6 +209,7 @@ int Export(const std::vector<std::string>& args) {
 
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   host::PrintImportReport(std::cout);
+  host::PrintSurfaceReport(std::cout);
   dorvane.reset();
 
   if (view->ExportFinished()) {
@@ -209,9 +234,10 @@ int Export(const std::vector<std::string>& args) {
 
 host::RegisterCommand reg(
     {"export",
-     "INPUT|--calc [PIPE] [--drawing OUT.dxf] [--range ADDRESS] [--tin all|boundary|none] [--labels LIST] [--decimals N] "
-     "[--scale S] [--connect|--no-connect] [--layers|--no-layers] [--color RRGGBB] [--style INDEX] [--size S] "
-     "[--displacement D]  bring the points of a workbook or text file into a DXF drawing, through the add-in's "
+     "INPUT|--calc [PIPE] [--drawing OUT.dxf] [--range ADDRESS] [--tin all|boundary|none|terrain] [--labels LIST] "
+     "[--decimals N] [--scale S] [--connect|--no-connect] [--layers|--no-layers] [--color RRGGBB] [--style INDEX] "
+     "[--size S] [--displacement D] [--max-edge L] [--breaklines CODE[,CODE...]] [--contours INTERVAL[:MAJOR_EVERY]] "
+     "[--datum Z] [--landxml OUT.xml] [--faces polyface|3dface]  bring the points of a workbook or text file into a DXF drawing, through the add-in's "
      "windows",
      Export});
 

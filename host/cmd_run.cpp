@@ -19,6 +19,7 @@
 #include "com_loader.h"
 #include "commands.h"
 #include "import_report.h"
+#include "surface_report.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
@@ -186,6 +187,7 @@ int Run(const std::vector<std::string>& args) {
   if (!dorvane) return 1;
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   host::PrintImportReport(std::cout);
+  host::PrintSurfaceReport(std::cout);
   dorvane.reset();
   if (!SaveChanges(book, o, doc)) status = 1;
   ReportUnused(*view);

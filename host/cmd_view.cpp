@@ -30,6 +30,7 @@ struct ViewOptions {
   QSize size{1280, 800};
   double zoom = 1;
   bool lineweights = false;
+  bool hill_shading = true;
 };
 
 bool ParseSize(const std::string& text, QSize& size) {
@@ -60,6 +61,8 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
       }
     } else if (a == "--lineweights") {
       o.lineweights = true;
+    } else if (a == "--no-hillshade") {
+      o.hill_shading = false;
     } else if (!a.empty() && a[0] != '-' && o.drawing.empty()) {
       o.drawing = a;
     } else {
@@ -69,7 +72,7 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
   }
   if (o.drawing.empty()) {
     std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png | "
-                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]\n";
+                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights] [--no-hillshade]\n";
     return false;
   }
   if (!o.png.empty() && !o.screenshot.empty()) {
@@ -105,7 +108,7 @@ int Run(const std::vector<std::string>& args) {
   if (!o.png.empty()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);   // a picture needs no display
     QGuiApplication app(argc, argv);
-    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom, o.lineweights);
+    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom, o.lineweights, o.hill_shading);
     std::cout << "Picture: " << fs::absolute(o.png).string() << " (" << o.size.width() << "x" << o.size.height()
               << ")\n";
     return 0;
@@ -126,6 +129,8 @@ int Run(const std::vector<std::string>& args) {
   dvq::drawing::DrawingWindow window(scene, QString::fromStdString(fs::path(o.drawing).filename().string()));
   if (o.lineweights)   // the View menu's toggle, so that the menu shows it on
     if (auto* toggle = window.findChild<QAction*>("showLineweights")) toggle->setChecked(true);
+  if (!o.hill_shading)
+    if (auto* toggle = window.findChild<QAction*>("hillShading")) toggle->setChecked(false);
   if (o.screenshot.empty()) {
     window.show();
     return app.exec();
@@ -144,7 +149,7 @@ int Run(const std::vector<std::string>& args) {
 }
 
 host::RegisterCommand reg({"view",
-                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]  "
+                           "DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights] [--no-hillshade]  "
                            "show a drawing in the drawing window, or write its picture",
                            Run});
 

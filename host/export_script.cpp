@@ -65,6 +65,66 @@ bool LabelFlags(const std::string& list, std::string& flags, std::string& error)
   return true;
 }
 
+bool IsTerrainOption(const std::string& arg) {
+  static const char* const kNames[] = {"--max-edge", "--breaklines", "--contours", "--datum", "--landxml", "--faces"};
+  return std::find(std::begin(kNames), std::end(kNames), arg) != std::end(kNames);
+}
+
+bool ParseTerrainArg(const std::vector<std::string>& args, std::size_t& i, ExportRequest& r, std::string& error) {
+  const std::string a = args[i];
+  if (i + 1 >= args.size()) {
+    error = a + " needs a value";
+    return false;
+  }
+  const std::string v = args[++i];
+  const bool none = dvp::AsciiLower(v) == "none";
+  auto positive = [](const std::string& t) {
+    return IsDecimalText(t) && t.find_first_of("123456789") != std::string::npos;
+  };
+  if (a == "--max-edge") {
+    if (!none && !positive(v)) {
+      error = "--max-edge takes a length above 0 (digits with at most one '.') or none, not '" + v + "'";
+      return false;
+    }
+    r.maxEdge = none ? "" : v;
+  } else if (a == "--breaklines") {
+    r.breaklines = none ? "" : v;
+  } else if (a == "--contours") {
+    if (none) {
+      r.interval = "";
+      return true;
+    }
+    const std::size_t colon = v.find(':');
+    const std::string interval = v.substr(0, colon), major = colon == std::string::npos ? "5" : v.substr(colon + 1);
+    int n = 0;
+    if (!positive(interval) || !ParseInt(major, 1, 32767, n)) {
+      error = "--contours takes INTERVAL[:MAJOR_EVERY], an interval above 0 and a whole number of levels from 1, "
+              "such as 0.5:10, or none; not '" + v + "'";
+      return false;
+    }
+    r.interval = interval;
+    r.majorEvery = std::to_string(n);
+  } else if (a == "--datum") {
+    const std::string digits = !v.empty() && v[0] == '-' ? v.substr(1) : v;
+    if (!none && (!IsDecimalText(digits) || digits.find_first_of("0123456789") == std::string::npos)) {
+      error = "--datum takes an elevation (digits with at most one '.', a '-' in front below zero) or none, not '" +
+              v + "'";
+      return false;
+    }
+    r.datum = none ? "" : v;
+  } else if (a == "--landxml") {
+    r.landxml = none ? "" : v;
+  } else {
+    const std::string f = dvp::AsciiLower(v);
+    if (f != "polyface" && f != "3dface") {
+      error = "--faces takes polyface or 3dface";
+      return false;
+    }
+    r.faces = f;
+  }
+  return true;
+}
+
 bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std::string& error) {
   auto value = [&](std::size_t& i, const std::string& name, std::string& out) {
     if (i + 1 >= args.size()) {
@@ -84,8 +144,8 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
     } else if (a == "--tin") {
       if (!value(i, a, v)) return false;
       v = dvp::AsciiLower(v);
-      if (v != "all" && v != "boundary" && v != "none") {
-        error = "--tin takes all, boundary or none";
+      if (v != "all" && v != "boundary" && v != "none" && v != "terrain") {
+        error = "--tin takes all, boundary, none or terrain";
         return false;
       }
       r.tin = v;
@@ -133,6 +193,8 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
         return false;
       }
       r.style = n;
+    } else if (IsTerrainOption(a)) {
+      if (!ParseTerrainArg(args, i, r, error)) return false;
     } else if (a == "--calc") {
       r.calc = CalcPipeArgument(args, i);
     } else if (!a.empty() && a[0] != '-' && r.input.empty()) {
@@ -193,7 +255,30 @@ std::vector<std::string> ExportScript(const ExportRequest& r, const StartSetting
   }
   if (r.tin) {
     s.push_back("click hovGlobe");
-    s.push_back(*r.tin == "all" ? "menu mnuAll" : *r.tin == "boundary" ? "menu mnuBound" : "menu mnuNo");
+    s.push_back(*r.tin == "all"        ? "menu mnuAll"
+                : *r.tin == "boundary" ? "menu mnuBound"
+                : *r.tin == "terrain"  ? "menu mnuTerrain"
+                                       : "menu mnuNo");
+  }
+  if (r.TerrainOptionsGiven()) {
+    s.push_back("click hovSurface");
+    auto setText = [&](const std::optional<std::string>& value, const char* box) {
+      if (!value) return;
+      if (value->empty()) {
+        s.push_back(std::string("select ") + box);
+        s.push_back(std::string("key ") + box + " Backspace");
+      } else {
+        replaceText(box, *value);
+      }
+    };
+    setText(r.maxEdge, "txtMaxEdge");
+    setText(r.breaklines, "txtBreaklines");
+    setText(r.interval, "txtInterval");
+    setText(r.majorEvery, "txtMajor");
+    setText(r.datum, "txtDatum");
+    setText(r.landxml, "txtLandXml");
+    if (r.faces && (*r.faces == "3dface") != (start.tinFaces == "3dface")) s.push_back("click chk3DFace");
+    s.push_back("click hovOK3");
   }
   if (r.style || r.size || r.displacement) {
     s.push_back("click hovPStyle");

@@ -15,6 +15,7 @@
 #include "export/DrawingFile.h"
 #include "export/Labels.h"
 #include "export/Statement.h"
+#include "export/Terrain.h"
 #include "export/Triangulation.h"
 #include "export/frmMessage.h"
 
@@ -60,6 +61,12 @@ Coordinates ScaledCoordinates(float factor) {
   }
   return c;
 }
+
+}  // namespace
+
+Coordinates ExportCoordinates() { return ScaledCoordinates(ScaleFactor()); }
+
+namespace {
 
 void SetProgress(frmMessage& form, std::int32_t i) {
   if (i % 100 == 0) form.ProgressBar1.SetValue(100.0f * static_cast<float>(i) / static_cast<float>(PointCount));
@@ -150,6 +157,7 @@ void DrawAll(ExportState& st) {
   WaitUntilIdle(app);
 
   if (Delaunay != "001") RunTriangulation(st.app, points);
+  else if (TerrainSurface) RunTerrain(st.app, points);
 
   form.SetStep("Finished");
   app.SetVisible(true);

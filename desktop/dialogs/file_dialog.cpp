@@ -1,4 +1,4 @@
-// The open-file dialog over the caller's record.
+// The open-file and save-file dialogs over the caller's record.
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,14 +35,20 @@ QStringList NameFilters(const std::string& filter) {
   return out;
 }
 
-bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn) {
+namespace {
+
+bool FileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, bool save) {
   QString folder = QDir::currentPath();
   if (!ofn.lpstrInitialDir.empty()) folder = QString::fromStdString(dvp::fs::NativePath(ofn.lpstrInitialDir).string());
-  QFileDialog dialog(parent, ofn.lpstrTitle.empty() ? QStringLiteral("Open") : ToQt(ofn.lpstrTitle), folder);
-  dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+  const std::string initial = ofn.lpstrFile.substr(0, ofn.lpstrFile.find('\0'));
+  if (save && !initial.empty()) folder = QString::fromStdString(dvp::fs::NativePath(initial).string());
+  const QString title = ToQt(ofn.lpstrTitle.empty() ? (save ? "Save" : "Open") : ofn.lpstrTitle);
+  QFileDialog dialog(parent, title, folder);
+  dialog.setObjectName(save ? QStringLiteral("SaveFileDialog") : QStringLiteral("OpenFileDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode((ofn.Flags & dvp::ui::OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(!save && (ofn.Flags & dvp::ui::OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                       : QFileDialog::AnyFile);
   const QStringList filters = NameFilters(ofn.lpstrFilter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
 
@@ -66,5 +72,10 @@ bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn) {
   }
   return false;
 }
+
+}  // namespace
+
+bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn) { return FileDialog(parent, ofn, false); }
+bool SaveFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn) { return FileDialog(parent, ofn, true); }
 
 }  // namespace dvq

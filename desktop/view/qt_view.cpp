@@ -219,6 +219,7 @@ int QtView::MsgBox(const std::string& prompt, int buttons, const std::string& ti
 }
 
 bool QtView::GetOpenFileName(dvp::ui::OpenFileName& ofn) { return OpenFileDialog(DialogParent(), ofn); }
+bool QtView::GetSaveFileName(dvp::ui::OpenFileName& ofn) { return SaveFileDialog(DialogParent(), ofn); }
 
 bool QtView::ChooseColor(dvp::ui::ChooseColorRecord& cc) { return ColorDialog(DialogParent(), cc); }
 
