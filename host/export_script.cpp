@@ -87,8 +87,13 @@ bool ParseTerrainArg(const std::vector<std::string>& args, std::size_t& i, Expor
       return false;
     }
     r.maxEdge = none ? "" : v;
-  } else if (a == "--breaklines") {
-    r.breaklines = none ? "" : v;
+  } else if (a == "--breaklines" || a == "--landxml") {
+    // Typed into a box of the Surface dialog, where a control character would be a key.
+    if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+      error = a + " takes text without control characters";
+      return false;
+    }
+    (a == "--breaklines" ? r.breaklines : r.landxml) = none ? "" : v;
   } else if (a == "--contours") {
     if (none) {
       r.interval = "";
@@ -112,8 +117,6 @@ bool ParseTerrainArg(const std::vector<std::string>& args, std::size_t& i, Expor
       return false;
     }
     r.datum = none ? "" : v;
-  } else if (a == "--landxml") {
-    r.landxml = none ? "" : v;
   } else {
     const std::string f = dvp::AsciiLower(v);
     if (f != "polyface" && f != "3dface") {
