@@ -32,6 +32,7 @@
 #include "dvq/sheet_window.h"
 #include "session.h"
 #include "spreadsheet_host.h"
+#include "surface_report.h"
 
 namespace host {
 
@@ -62,6 +63,14 @@ void ShowDrawingWindow(const std::shared_ptr<dvp::cad::Document>& drawing) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { delete DrawingWindowShown().data(); });
     window->resize(1100, 760);
+    // The figures of a terrain surface the export just made, in the window's status line.
+    const SurfaceReport report = TakeSurfaceReport();
+    if (!report.figures.empty()) {
+      QStringList figures, notes;
+      for (const auto& f : report.figures) figures << QString::fromStdString(f);
+      for (const auto& n : report.notes) notes << QString::fromStdString(n);
+      window->ShowSurfaceReport(figures, notes);
+    }
     window->show();
     window->raise();
   } catch (const dvp::PlatformError& e) {

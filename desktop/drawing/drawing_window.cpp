@@ -180,7 +180,7 @@ void DrawingWindow::ShowSurfaceReport(const QStringList& figures, const QStringL
   if (!label) {
     label = new QLabel;
     label->setObjectName(QStringLiteral("surfaceFigures"));
-    statusBar()->insertPermanentWidget(0, label);
+    statusBar()->addPermanentWidget(label);
   }
   const QString text = figures.join(QStringLiteral("; "));
   label->setText(text);
