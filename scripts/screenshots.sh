@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the windows for the README, made from the real windows on Qt's offscreen platform
 # (no display needed): the spreadsheet window with a picked range, the main window, the point
-# style and point text dialogs, the progress window and a message box.
+# style, point text and surface dialogs, the progress window and a message box.
 # Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -74,7 +74,7 @@ std::vector<MeshPiece> SplitIntoMeshes(std::span<const dvt::Vertex> vertices, st
       if (count + fresh > maxVertices || pieces.back().faces.size() / 4 >= static_cast<std::size_t>(maxFaces)) start();
     }
     const std::int16_t a = numberOf(t[0]), b = numberOf(t[1]), c = numberOf(t[2]);
-    pieces.back().faces.insert(pieces.back().faces.end(), {a, b, c, c});
+    pieces.back().faces.insert(pieces.back().faces.end(), {a, b, c, 0});
   }
   return pieces;
 }

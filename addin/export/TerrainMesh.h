@@ -16,7 +16,7 @@ inline constexpr int kMaxMeshFaces = 32767;
 
 struct MeshPiece {
   std::vector<double> vertices;       // x y z each, the vertices its faces use
-  std::vector<std::int16_t> faces;    // 4 vertex numbers (from 1) a face, the third repeated
+  std::vector<std::int16_t> faces;    // 4 vertex numbers (from 1) a face, the fourth 0: a triangle
 };
 
 // The triangles in as few pieces as the limits allow: one piece, with the vertices in their

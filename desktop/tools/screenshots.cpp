@@ -12,6 +12,7 @@
 
 #include "data/frmMain.h"
 #include "dialogs/frmStyle.h"
+#include "dialogs/frmSurface.h"
 #include "dialogs/frmText.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
@@ -57,6 +58,17 @@ void Forms(dvq::QtView& view) {
   text.ShowModeless();
   Save(view.WindowOf(text), "point-text.png");
   text.Unload();
+
+  dv::frmSurface surface;
+  surface.txtMaxEdge.SetText("40");
+  surface.txtBreaklines.SetText("kerb, ditch");
+  surface.txtInterval.SetText("1");
+  surface.txtMajor.SetText("5");
+  surface.txtDatum.SetText("230");
+  surface.txtLandXml.SetText("C:\\Survey\\site.xml");
+  surface.ShowModeless();
+  Save(view.WindowOf(surface), "surface-dialog.png");
+  surface.Unload();
 
   dv::frmMessage& progress = dv::MessageForm();
   progress.ShowModeless();

@@ -56,7 +56,7 @@ class ModelSpace {
   virtual std::shared_ptr<Entity> Add3DPoly(const std::vector<double>& xyz) = 0;   // 3 per vertex
   virtual std::shared_ptr<Entity> AddText(const std::string& text, const std::array<double, 3>& at,
                                           double height) = 0;
-  // Vertices 3 per vertex; faces 4 vertex numbers (from 1) per face.
+  // Vertices 3 per vertex; faces 4 vertex numbers (from 1) per face, the fourth 0 for a triangle.
   virtual std::shared_ptr<Entity> AddPolyfaceMesh(const std::vector<double>& vertices,
                                                   const std::vector<std::int16_t>& faces) = 0;
   // A 3DFACE through four corners, x y z each (a triangle gives its third corner twice).

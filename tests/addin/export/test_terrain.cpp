@@ -76,7 +76,7 @@ std::multiset<Corners> MeshFaces(const std::vector<const fake::Recorded*>& meshe
         const std::size_t i = 3 * static_cast<std::size_t>(k - 1);
         return std::array<double, 3>{m->xyz[i], m->xyz[i + 1], m->xyz[i + 2]};
       };
-      EXPECT_EQ(m->faces[f + 2], m->faces[f + 3]);   // a triangle gives its third corner twice
+      EXPECT_EQ(m->faces[f + 3], 0);   // a triangle: no fourth corner
       out.insert(Key(at(m->faces[f]), at(m->faces[f + 1]), at(m->faces[f + 2])));
     }
   return out;
