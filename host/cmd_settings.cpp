@@ -1,4 +1,4 @@
-// dorvane-rori settings: the eleven settings as the add-in loads them at the start of a run, and
+// dorvane-rori settings: the settings as the add-in loads them at the start of a run, and
 // the installation folder as the add-in sees it and where it lies on disk. The add-in library
 // itself reads them (it is loaded, never linked), so what is printed is what a run would use.
 #include <dlfcn.h>
@@ -62,7 +62,7 @@ int Settings(const std::vector<std::string>& args) {
 }
 
 host::RegisterCommand reg({"settings",
-                           " print the eleven settings and the installation folder as the "
+                           " print the settings (the eleven and the terrain surface's) and the installation folder as the "
                            "add-in reads them",
                            Settings});
 
