@@ -16,8 +16,8 @@ export and the ratios of the terrain export to the plain one, against the target
 times the time and 2 times the peak memory).
 """
 import argparse
-import importlib.util
 import os
+import runpy
 import shutil
 import statistics
 import subprocess
@@ -39,9 +39,7 @@ def timed(cmd, cwd, env):
 
 
 def write_points(path, count, source):
-    spec = importlib.util.spec_from_file_location("make_survey", os.path.join(source, "samples", "make_survey.py"))
-    survey = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(survey)
+    terrain = runpy.run_path(os.path.join(source, "samples", "make_survey.py"))["terrain"]
     import math
     import random
     rng = random.Random(20240611)
@@ -59,7 +57,7 @@ def write_points(path, count, source):
                 n += 1
                 x = (c + 0.5) * dx + rng.uniform(-0.35, 0.35) * dx
                 y = (r + 0.5) * dy + rng.uniform(-0.35, 0.35) * dy
-                z = survey.terrain(x, y) + rng.uniform(-0.05, 0.05)
+                z = terrain(x, y) + rng.uniform(-0.05, 0.05)
                 f.write("P%05d,%.3f,%.3f,%.3f,\n" % (n, 482150 + x, 5411320 + y, z))
 
 

@@ -12,7 +12,7 @@ bool IsGroundLayer(std::string_view name) {
 }
 
 void GroundCollector::Triangle(int layer, const dvt::Vertex& a, const dvt::Vertex& b, const dvt::Vertex& c) {
-  Parts& p = parts_[layer];
+  Pieces& p = pieces_[layer];
   const int first = static_cast<int>(p.vertices.size());
   p.vertices.insert(p.vertices.end(), {a, b, c});
   p.triangles.push_back({first, first + 1, first + 2});
@@ -20,8 +20,8 @@ void GroundCollector::Triangle(int layer, const dvt::Vertex& a, const dvt::Verte
 
 std::vector<Ground> GroundCollector::Finish() {
   std::vector<Ground> grounds;
-  for (auto& [layer, parts] : parts_) {
-    auto surface = std::make_shared<const dvt::Surface>(dvt::Surface::FromTriangles(std::move(parts.vertices), parts.triangles));
+  for (auto& [layer, pieces] : pieces_) {
+    auto surface = std::make_shared<const dvt::Surface>(dvt::Surface::FromTriangles(std::move(pieces.vertices), pieces.triangles));
     if (surface->triangles().empty()) continue;
     Ground g;
     g.layer = layer;
@@ -40,7 +40,7 @@ std::vector<Ground> GroundCollector::Finish() {
     g.surface = std::move(surface);
     grounds.push_back(std::move(g));
   }
-  parts_.clear();
+  pieces_.clear();
   return grounds;
 }
 

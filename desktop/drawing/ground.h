@@ -19,11 +19,11 @@ class GroundCollector {
   std::vector<Ground> Finish();
 
  private:
-  struct Parts {
+  struct Pieces {
     std::vector<dvt::Vertex> vertices;
     std::vector<dvt::Triangle> triangles;
   };
-  std::map<int, Parts> parts_;
+  std::map<int, Pieces> pieces_;
 };
 
 // The elevation of the first shown ground under a drawing position (`shown`: one flag per layer);
