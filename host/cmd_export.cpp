@@ -20,12 +20,14 @@
 #include "commands.h"
 #include "first_use.h"
 #include "import_report.h"
+#include "surface_report.h"
 #include "drawing_summary.h"
 #include "dvp/document_lock.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
 #include "dvp/objects.h"
+#include "dvp/safe_save.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
 #include "export_script.h"
@@ -64,6 +66,8 @@ host::StartSettings ReadStartSettings() {
   if (!lib) return s;
   using ReportFn = const char* (*)();
   auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneSettingsReport"));
+  std::string delaunay;
+  bool terrain = false;
   if (report) {
     std::istringstream in(report());
     std::string line;
@@ -75,9 +79,13 @@ host::StartSettings ReadStartSettings() {
       if (name == "AddNewLayer") s.addNewLayer = value == "True";
       else if (name == "Connect") s.connect = value == "True";
       else if (name == "TxtOption") s.txtOption = value;
+      else if (name == "Delaunay") delaunay = value;
+      else if (name == "TerrainSurface") terrain = value == "True";
+      else if (name == "TinFaces") s.tinFaces = value;
     }
   }
   ::dlclose(lib);   // drops only the reference taken here; the library stays loaded
+  s.terrain = terrain && delaunay == "001";
   return s;
 }
 
@@ -139,6 +147,22 @@ int Export(const std::vector<std::string>& args) {
     std::cerr << "dorvane-rori export: --color sets the colour of new layers; new layers are off (add --layers)\n";
     return 2;
   }
+  if (req.TerrainOptionsGiven() && req.tin.value_or(start.terrain ? "terrain" : "") != "terrain") {
+    std::cerr << "dorvane-rori export: --max-edge, --breaklines, --contours, --datum, --landxml and --faces set the "
+                 "terrain surface (add --tin terrain)\n";
+    return 2;
+  }
+  if (req.landxml && !req.landxml->empty()) {
+    req.landxml = fs::absolute(*req.landxml).string();
+    try {
+      dvp::fs::SaveOptions how;
+      how.what = "the LandXML file";
+      dvp::fs::CheckSavable(*req.landxml, how);
+    } catch (const dvp::PlatformError& e) {
+      std::cerr << "dorvane-rori export: " << e.description() << "; nothing was drawn\n";
+      return 1;
+    }
+  }
   if (req.decimals) {
     std::string flags = start.txtOption;
     if (req.labels) host::LabelFlags(*req.labels, flags, error);
@@ -191,6 +215,7 @@ int Export(const std::vector<std::string>& args) {
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   host::PrintImportReport(std::cout);
   host::PrintDataAreaReport(std::cout);
+  host::PrintSurfaceReport(std::cout);
   dorvane.reset();
 
   if (view->ExportFinished()) {
@@ -218,7 +243,7 @@ const host::CommandHelp& Help() {
       {"INPUT [--drawing OUT.dxf] [OPTIONS]", "--calc [PIPE] --drawing OUT.dxf [OPTIONS]"},
       "bring the points of a workbook or a text file into a DXF drawing, through the add-in's windows",
       "Does in one command what a user does in the add-in's windows: the options given are set in the main "
-      "window and its two option dialogs, so they are saved as settings (options not given keep their saved "
+      "window and its option dialogs, so they are saved as settings (options not given keep their saved "
       "settings); the data area is defined, Export is pressed and the drawing is written.\n\n"
       "The windows' lines are printed as they happen. On success the command prints where the drawing is and "
       "what it holds. It exits with 1 when the add-in showed any message (the export was refused, failed, or "

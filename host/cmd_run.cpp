@@ -19,6 +19,7 @@
 #include "commands.h"
 #include "first_use.h"
 #include "import_report.h"
+#include "surface_report.h"
 #include "dvp/drawing_app.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
@@ -210,6 +211,7 @@ int Run(const std::vector<std::string>& args) {
   int status = host::CallMethod(*dorvane, "RunProcess", std::cout) ? 0 : 1;
   host::PrintImportReport(std::cout);
   host::PrintDataAreaReport(std::cout);
+  host::PrintSurfaceReport(std::cout);
   dorvane.reset();
   if (!SaveChanges(book, workbook, doc)) status = 1;
   ReportUnused(*view);

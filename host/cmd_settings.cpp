@@ -1,4 +1,4 @@
-// dorvane-rori settings: the eleven settings as the add-in loads them at the start of a run, and
+// dorvane-rori settings: the settings as the add-in loads them at the start of a run, and
 // the installation folder as the add-in sees it and where it lies on disk. The add-in library
 // itself reads them (it is loaded, never linked), so what is printed is what a run would use.
 #include <dlfcn.h>
@@ -66,7 +66,8 @@ int Settings(const std::vector<std::string>& args) {
 const host::CommandHelp& Help() {
   static const host::CommandHelp help{
       {""},
-      "show the eleven settings and the installation folder as the add-in reads them",
+      "show the settings (the eleven and the terrain surface's) and the installation folder as the add-in "
+      "reads them",
       "Loads the add-in library and prints the settings exactly as the add-in reads them at the start of a "
       "run, defaults included, then the installation folder as the add-in sees it and where it lies on disk.",
       {},

@@ -30,6 +30,7 @@ struct ViewOptions {
   QSize size{1280, 800};
   double zoom = 1;
   bool lineweights = false;
+  bool hill_shading = true;
 };
 
 bool ParseSize(const std::string& text, QSize& size) {
@@ -50,6 +51,7 @@ const std::vector<host::OptionSpec>& Options() {
       {"--size", "WxH", "the picture's size in pixels, 1 to 16384 each (default 1280x800)"},
       {"--zoom", "F", "zoom by F about the middle after zooming to the drawing's extents"},
       {"--lineweights", "", "draw lines in their lineweights, as the window's View, Show lineweights does"},
+      {"--no-hillshade", "", "shade a terrain surface by elevation only, without hill shading (View, Hill shading)"},
   };
   return options;
 }
@@ -74,6 +76,8 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
       }
     } else if (a == "--lineweights") {
       o.lineweights = true;
+    } else if (a == "--no-hillshade") {
+      o.hill_shading = false;
     }
   }
   if (parsed.operands.size() > 1) {
@@ -84,7 +88,7 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
   if (!parsed.operands.empty()) o.drawing = parsed.operands[0];
   if (o.drawing.empty()) {
     std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png | "
-                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]" << host::HelpHint("view") << "\n";
+                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights] [--no-hillshade]" << host::HelpHint("view") << "\n";
     return false;
   }
   if (!o.png.empty() && !o.screenshot.empty()) {
@@ -120,7 +124,7 @@ int Run(const std::vector<std::string>& args) {
   if (!o.png.empty()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);   // a picture needs no display
     QGuiApplication app(argc, argv);
-    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom, o.lineweights);
+    dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom, o.lineweights, o.hill_shading);
     std::cout << "Picture: " << fs::absolute(o.png).string() << " (" << o.size.width() << "x" << o.size.height()
               << ")\n";
     return 0;
@@ -141,6 +145,8 @@ int Run(const std::vector<std::string>& args) {
   dvq::drawing::DrawingWindow window(scene, QString::fromStdString(fs::path(o.drawing).filename().string()));
   if (o.lineweights)   // the View menu's toggle, so that the menu shows it on
     if (auto* toggle = window.findChild<QAction*>("showLineweights")) toggle->setChecked(true);
+  if (!o.hill_shading)
+    if (auto* toggle = window.findChild<QAction*>("hillShading")) toggle->setChecked(false);
   if (o.screenshot.empty()) {
     window.show();
     return app.exec();
@@ -160,11 +166,11 @@ int Run(const std::vector<std::string>& args) {
 
 const host::CommandHelp& Help() {
   static const host::CommandHelp help{
-      {"DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights]"},
+      {"DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights] [--no-hillshade]"},
       "show a drawing in the drawing window, or write its picture",
       "Shows a drawing as the CAD program shows it after an export: a plan view zoomed to the drawing's "
       "extents, with points in the drawing's point style, texts, lines, polylines, meshes and block references "
-      "in their colours. The wheel zooms, dragging pans, Home zooms to the extents, the layer list hides and "
+      "in their colours, a terrain surface shaded by elevation. The wheel zooms, dragging pans, Home zooms to the extents, the layer list hides and "
       "shows layers. A missing or damaged drawing stops with exit status 1 and the reason; without a display "
       "and without --png or --screenshot the exit status is 2.",
       {{"DRAWING.dxf", "the drawing to show"}},

@@ -65,6 +65,63 @@ bool LabelFlags(const std::string& list, std::string& flags, std::string& error)
   return true;
 }
 
+bool IsTerrainOption(const std::string& arg) {
+  static const char* const kNames[] = {"--max-edge", "--breaklines", "--contours", "--datum", "--landxml", "--faces"};
+  return std::find(std::begin(kNames), std::end(kNames), arg) != std::end(kNames);
+}
+
+bool ParseTerrainArg(const std::string& a, const std::string& v, ExportRequest& r, std::string& error) {
+  const bool none = dvp::AsciiLower(v) == "none";
+  auto positive = [](const std::string& t) {
+    return IsDecimalText(t) && t.find_first_of("123456789") != std::string::npos;
+  };
+  if (a == "--max-edge") {
+    if (!none && !positive(v)) {
+      error = "--max-edge takes a length above 0 (digits with at most one '.') or none, not '" + v + "'";
+      return false;
+    }
+    r.maxEdge = none ? "" : v;
+  } else if (a == "--breaklines" || a == "--landxml") {
+    // Typed into a box of the Surface dialog, where a control character would be a key.
+    if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+      error = a + " takes text without control characters";
+      return false;
+    }
+    (a == "--breaklines" ? r.breaklines : r.landxml) = none ? "" : v;
+  } else if (a == "--contours") {
+    if (none) {
+      r.interval = "";
+      return true;
+    }
+    const std::size_t colon = v.find(':');
+    const std::string interval = v.substr(0, colon), major = colon == std::string::npos ? "5" : v.substr(colon + 1);
+    int n = 0;
+    if (!positive(interval) || !ParseInt(major, 1, 32767, n)) {
+      error = "--contours takes INTERVAL[:MAJOR_EVERY], an interval above 0 and a whole number of levels from 1, "
+              "such as 0.5:10, or none; not '" + v + "'";
+      return false;
+    }
+    r.interval = interval;
+    r.majorEvery = std::to_string(n);
+  } else if (a == "--datum") {
+    const std::string digits = !v.empty() && v[0] == '-' ? v.substr(1) : v;
+    if (!none && (!IsDecimalText(digits) || digits.find_first_of("0123456789") == std::string::npos)) {
+      error = "--datum takes an elevation (digits with at most one '.', a '-' in front below zero) or none, not '" +
+              v + "'";
+      return false;
+    }
+    r.datum = none ? "" : v;
+  } else {
+    const std::string f = dvp::AsciiLower(v);
+    if (f != "polyface" && f != "3dface") {
+      error = "--faces takes polyface or 3dface";
+      return false;
+    }
+    r.faces = f;
+  }
+  return true;
+}
+
 const std::vector<OptionSpec>& ExportOptions() {
   static const std::vector<OptionSpec> options{
       {"--calc", "PIPE",
@@ -77,8 +134,9 @@ const std::vector<OptionSpec>& ExportOptions() {
       {"--range", "ADDRESS",
        "the data area of a workbook, such as B:D or $B$2:$D$300 (default: the first three adjacent columns of "
        "the active sheet that hold numbers)"},
-      {"--tin", "all|boundary|none",
-       "the triangulation: all its faces, its boundary faces, or none (at most 10000 points with one)"},
+      {"--tin", "all|boundary|none|terrain",
+       "the surface: all faces or the boundary faces of the 3-D triangulation (at most 10000 points), none, or "
+       "the terrain surface (the triangulation in plan, each point at its elevation; up to 32767 points)"},
       {"--labels", "LIST",
        "a comma list of ids, coords (X Y Z), z (Z alone) and desc, or none"},
       {"--decimals", "N", "decimals of the coordinate labels, 0 to 9"},
@@ -92,6 +150,19 @@ const std::vector<OptionSpec>& ExportOptions() {
        "the point figure of the point style dialog, 0 to 19 (column + 5 x row)"},
       {"--size", "S", "the point size, also the height of the labels"},
       {"--displacement", "D", "how far the labels sit from their point"},
+      {"--max-edge", "L",
+       "terrain surface: leave out every triangle with a side longer than L in plan (none: keep all)"},
+      {"--breaklines", "CODE[,CODE...]",
+       "terrain surface: the descriptions whose points, in the order of the data area, make breaklines that "
+       "the surface keeps as edges (none: no breaklines)"},
+      {"--contours", "INTERVAL[:MAJOR_EVERY]",
+       "terrain surface: contour lines every INTERVAL, every MAJOR_EVERY-th (default 5) a labelled major "
+       "contour (none: no contours)"},
+      {"--datum", "Z", "terrain surface: report the volumes above and below the level Z (none: no volumes)"},
+      {"--landxml", "OUT.xml", "terrain surface: also write the points and the surface as LandXML 1.2 (none: no file)"},
+      {"--faces", "polyface|3dface",
+       "terrain surface: draw the triangles as polyface meshes (default) or as 3-D faces, which 2-D CAD programs "
+       "draw"},
   };
   return options;
 }
@@ -106,8 +177,8 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
       r.range = v;
     } else if (a == "--tin") {
       const std::string t = dvp::AsciiLower(v);
-      if (t != "all" && t != "boundary" && t != "none") {
-        error = "--tin takes all, boundary or none";
+      if (t != "all" && t != "boundary" && t != "none" && t != "terrain") {
+        error = "--tin takes all, boundary, none or terrain";
         return false;
       }
       r.tin = t;
@@ -147,6 +218,8 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
         return false;
       }
       r.style = n;
+    } else if (IsTerrainOption(a)) {
+      if (!ParseTerrainArg(a, v, r, error)) return false;
     } else if (a == "--calc") {
       r.calc = v.empty() ? std::string(kDefaultCalcPipe) : v;
     }
@@ -209,7 +282,30 @@ std::vector<std::string> ExportScript(const ExportRequest& r, const StartSetting
   }
   if (r.tin) {
     s.push_back("click hovGlobe");
-    s.push_back(*r.tin == "all" ? "menu mnuAll" : *r.tin == "boundary" ? "menu mnuBound" : "menu mnuNo");
+    s.push_back(*r.tin == "all"        ? "menu mnuAll"
+                : *r.tin == "boundary" ? "menu mnuBound"
+                : *r.tin == "terrain"  ? "menu mnuTerrain"
+                                       : "menu mnuNo");
+  }
+  if (r.TerrainOptionsGiven()) {
+    s.push_back("click hovSurface");
+    auto setText = [&](const std::optional<std::string>& value, const char* box) {
+      if (!value) return;
+      if (value->empty()) {
+        s.push_back(std::string("select ") + box);
+        s.push_back(std::string("key ") + box + " Backspace");
+      } else {
+        replaceText(box, *value);
+      }
+    };
+    setText(r.maxEdge, "txtMaxEdge");
+    setText(r.breaklines, "txtBreaklines");
+    setText(r.interval, "txtInterval");
+    setText(r.majorEvery, "txtMajor");
+    setText(r.datum, "txtDatum");
+    setText(r.landxml, "txtLandXml");
+    if (r.faces && (*r.faces == "3dface") != (start.tinFaces == "3dface")) s.push_back("click chk3DFace");
+    s.push_back("click hovOK3");
   }
   if (r.style || r.size || r.displacement) {
     s.push_back("click hovPStyle");

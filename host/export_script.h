@@ -16,7 +16,7 @@ struct ExportRequest {
   std::optional<std::string> calc;         // instead of INPUT: the pipe of a running Calc
   std::string drawing;                     // the DXF to write
   std::string range;                       // data area address; empty: found in the sheet
-  std::optional<std::string> tin;          // all | boundary | none
+  std::optional<std::string> tin;          // all | boundary | none | terrain
   std::optional<std::string> labels;       // comma list of ids, coords, z, desc, or none
   std::optional<int> decimals;             // 0..9 (what the decimals box accepts)
   std::optional<std::string> scale;        // digits and one "."
@@ -24,6 +24,12 @@ struct ExportRequest {
   std::optional<std::string> color;        // RRGGBB
   std::optional<int> style;                // point figure 0..19: column + 5 * row of the dialog
   std::optional<std::string> size, displacement;
+  // The terrain surface's options, as typed into the Surface dialog; "" clears one ("none").
+  std::optional<std::string> maxEdge, breaklines, interval, majorEvery, datum, landxml;
+  std::optional<std::string> faces;        // polyface | 3dface
+  bool TerrainOptionsGiven() const {
+    return maxEdge || breaklines || interval || majorEvery || datum || landxml || faces;
+  }
 };
 
 // The settings the windows start from (the check boxes toggle on a click).
@@ -31,6 +37,8 @@ struct StartSettings {
   bool addNewLayer = true;
   bool connect = false;
   std::string txtOption = "0000";
+  bool terrain = false;                    // the terrain surface is the saved choice
+  std::string tinFaces = "polyface";
 };
 
 // The command's options, as --help lists them and the parser takes them.
@@ -38,6 +46,12 @@ const std::vector<OptionSpec>& ExportOptions();
 
 // Parses the command's arguments; false with `error` set when they are not usable.
 bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std::string& error);
+
+// The terrain surface's options: --max-edge, --breaklines, --contours, --datum, --landxml,
+// --faces. ParseTerrainArg takes one with its value (args[i], then i moves past the value);
+// false with `error` when the value is not usable.
+bool IsTerrainOption(const std::string& arg);
+bool ParseTerrainArg(const std::vector<std::string>& args, std::size_t& i, ExportRequest& r, std::string& error);
 
 // True for a text file of points (.txt, .prn), imported through the text import.
 bool IsTextInput(const std::string& path);

@@ -32,6 +32,7 @@
 #include "import_report.h"
 #include "session.h"
 #include "spreadsheet_host.h"
+#include "surface_report.h"
 #include "windowed_drawing.h"
 
 namespace host {
@@ -142,6 +143,7 @@ int RunOverCalc(const WindowedRun& run, QApplication& app) {
   WindowedDrawing drawing([&book] { return BookFolder(book).isEmpty() ? DocumentsFolder() : BookFolder(book); },
                           [&book] { return BookStem(book); },
                           [](const QString& text) { std::cout << text.toStdString() << std::endl; }, true);
+  drawing.SetSurfaceReport(TakeSurfaceReport);
   session.previousView = dvp::ui::SetView(std::make_shared<RunView>(view, drawing));
   session.viewSet = true;
   std::unique_ptr<dvq::AppRangeSource> source;
@@ -203,6 +205,7 @@ int RunWindowed(const WindowedRun& run) {
   WindowedDrawing drawing([&window] { return QString::fromStdString(window.WorkbookFolder()); },
                           [&window] { return BookStem(window.Workbook()); },
                           [&window](const QString& text) { window.ShowStatus(text); }, false);
+  drawing.SetSurfaceReport(TakeSurfaceReport);
   // The spreadsheet window is the program: closing it quits, after asking about the workbooks
   // and the drawing.
   window.SetCloseGuard([&drawing] { return drawing.ConfirmClose(); });

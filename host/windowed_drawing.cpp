@@ -99,6 +99,16 @@ void WindowedDrawing::Shown(const std::shared_ptr<dvp::cad::Document>& drawing) 
   try {
     auto* w = MakeWindow();
     w->Keep(drawing);
+    // The figures of a terrain surface the export just made, in the window's status line.
+    if (surfaceReport_) {
+      const SurfaceReport report = surfaceReport_();
+      if (!report.figures.empty()) {
+        QStringList figures, notes;
+        for (const auto& f : report.figures) figures << QString::fromStdString(f);
+        for (const auto& n : report.notes) notes << QString::fromStdString(n);
+        w->ShowSurfaceReport(figures, notes);
+      }
+    }
     w->show();
     w->raise();
   } catch (const dvp::PlatformError& e) {

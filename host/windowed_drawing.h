@@ -19,6 +19,7 @@
 #include "dvp/document_lock.h"
 #include "dvp/drawing_app.h"
 #include "dvp/ui.h"
+#include "surface_report.h"
 
 namespace host {
 
@@ -40,6 +41,9 @@ class WindowedDrawing : public QObject {
 
   // After a run of the add-in: when an export drew, the drawing is saved as said above.
   void AfterRun();
+  // Where the figures and notes of a terrain surface the last export made come from; the drawing
+  // window shows them after the export.
+  void SetSurfaceReport(std::function<SurfaceReport()> report) { surfaceReport_ = std::move(report); }
   // Before the program quits: asks about unsaved changes; true when it may quit.
   bool ConfirmClose();
   // After a message box: when it was the export's refusal of the unsaved drawing, the drawing
@@ -57,6 +61,7 @@ class WindowedDrawing : public QObject {
 
   std::function<QString()> folder_, stem_;
   StatusLine status_;
+  std::function<SurfaceReport()> surfaceReport_;
   bool windowQuits_;
   std::shared_ptr<dvp::cad::DrawingApplication> cad_;
   dvp::fs::DocumentLock lock_;   // the drawing opened from a file is this run's while it is open

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the windows for the README and the user guide, made from the real windows on Qt's
 # offscreen platform (no display needed): the spreadsheet window with a picked range and its About
-# box, the main window with its face-mode menu, file dialog and colour dialog, the point style and
-# point text dialogs, the progress window (drawing points, and with Cancel while the triangulation
-# runs) and a message box. scripts/drawing-screenshots.sh makes those of the drawing window.
+# box, the main window with its face-mode menu, file dialog and colour dialog, the point style,
+# point text and surface dialogs, the progress window (drawing points, and with Cancel while the
+# triangulation runs) and a message box. scripts/drawing-screenshots.sh makes those of the drawing window.
 # Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

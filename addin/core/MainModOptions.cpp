@@ -25,6 +25,17 @@ std::int16_t NumDecimals = 2;
 std::string AutoScale = "1.00";
 bool Connect = false;
 
+bool TerrainSurface = false;
+std::string MaxEdge;
+std::string BreaklineCodes;
+std::string ContourInterval;
+std::int16_t MajorEvery = 5;
+std::string Datum;
+std::string LandXmlFile;
+std::string TinFaces = kFacesPolyface;
+
+bool TerrainChosen() { return TerrainSurface && Delaunay == "001"; }
+
 std::string InstallFolder;
 std::shared_ptr<dvp::xl::Application> ExcelApp;
 
@@ -121,6 +132,32 @@ void LoadOptions() {
   LoadInteger<std::int16_t>("NumDecimals", NumDecimals, 2);
   LoadText("AutoScale", AutoScale, "1.00");
   LoadBoolean("Connect", Connect, false);
+  LoadSurfaceOptions();
+}
+
+// Loading validates nothing here either: the export and the Surface dialog judge the texts.
+void LoadSurfaceOptions() {
+  LoadBoolean("TerrainSurface", TerrainSurface, false);
+  LoadText("MaxEdge", MaxEdge, "");
+  LoadText("BreaklineCodes", BreaklineCodes, "");
+  LoadText("ContourInterval", ContourInterval, "");
+  LoadInteger<std::int16_t>("MajorEvery", MajorEvery, 5);
+  LoadText("Datum", Datum, "");
+  LoadText("LandXmlFile", LandXmlFile, "");
+  LoadText("TinFaces", TinFaces, kFacesPolyface);
+}
+
+void SaveSurfaceOptions() {
+  using dvp::reg::REG_DWORD;
+  using dvp::reg::REG_SZ;
+  Save("TerrainSurface", TerrainSurface ? 1 : 0, REG_DWORD);
+  Save("MaxEdge", MaxEdge, REG_SZ);
+  Save("BreaklineCodes", BreaklineCodes, REG_SZ);
+  Save("ContourInterval", ContourInterval, REG_SZ);
+  Save("MajorEvery", MajorEvery, REG_DWORD);
+  Save("Datum", Datum, REG_SZ);
+  Save("LandXmlFile", LandXmlFile, REG_SZ);
+  Save("TinFaces", TinFaces, REG_SZ);
 }
 
 void SaveOptions() {

@@ -44,6 +44,13 @@ void Process() {
   if (at(0)) f.Label5.Caption = "all faces";
   else if (at(1)) f.Label5.Caption = "boundary faces";
   else if (at(2)) f.Label5.Caption = "disable 3D";
+  // The terrain surface is chosen beside a Delaunay of "001", which older versions read as
+  // "disable 3D".
+  if (TerrainChosen()) {
+    f.mnuNo.Checked = false;
+    f.mnuTerrain.Checked = true;
+    f.Label5.Caption = "terrain surface";
+  }
   if (DataArea) {
     f.Label7.Caption = DataArea->Address();
   } else {

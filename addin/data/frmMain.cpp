@@ -8,6 +8,7 @@
 #include "dialogs/Artwork.h"
 #include "dialogs/KeyFilters.h"
 #include "dialogs/frmStyle.h"
+#include "dialogs/frmSurface.h"
 #include "dialogs/frmText.h"
 #include "dvp/error.h"
 #include "dvp/files.h"
@@ -64,6 +65,8 @@ frmMain::frmMain()
       mnuAll(*this, "mnuAll", "all faces"),
       mnuBound(*this, "mnuBound", "boundary faces "),
       mnuNo(*this, "mnuNo", "disable 3D"),
+      mnuTerrain(*this, "mnuTerrain", "terrain surface"),
+      hovSurface(*this, "hovSurface"),
       hovExport(*this, "hovExport"),
       hovCancel(*this, "hovCancel"),
       Image2(*this, "Image2", art::ButtonPictureName("help", false)),
@@ -86,12 +89,13 @@ frmMain::frmMain()
   Place(hovPText, 720, 3300, 360, 360);
   Place(hovGlobe, 1200, 3300, 360, 360);
   Place(Label5, 1680, 3360, 1800, 255);
+  Place(hovSurface, 3600, 3300, 360, 360);
   Place(hovExport, 240, 3900, 360, 360);
   Place(hovCancel, 720, 3900, 360, 360);
   Place(Image2, 3960, 3900, 360, 360);
   Place(Image1, 3960, 240, 360, 360);
   menu3DOpt.Visible = false;
-  menu3DOpt.Items = {&mnuAll, &mnuBound, &mnuNo};
+  menu3DOpt.Items = {&mnuAll, &mnuBound, &mnuNo, &mnuTerrain};
 
   Pictures(hovSet, "set", "Click to define data area");
   Pictures(hovFile, "file", "");
@@ -99,6 +103,7 @@ frmMain::frmMain()
   Pictures(hovPStyle, "style", "Set point style, size and position options");
   Pictures(hovPText, "text", "Set point text options");
   Pictures(hovGlobe, "globe", "Click to set triangulation options or disable 3D faces");
+  Pictures(hovSurface, "surface", "Set terrain surface options: breaklines, contours, datum, LandXML");
   Pictures(hovExport, "export", "Export data to the drawing file");
   Pictures(hovCancel, "cancel", "");
   txtScale.ToolTipText = "Scale up or down all coordinates";
@@ -116,6 +121,8 @@ frmMain::frmMain()
   mnuAll.Click = [this] { mnuAll_Click(); };
   mnuBound.Click = [this] { mnuBound_Click(); };
   mnuNo.Click = [this] { mnuNo_Click(); };
+  mnuTerrain.Click = [this] { mnuTerrain_Click(); };
+  hovSurface.Click = [this] { hovSurface_Click(); };
   hovExport.Click = [this] { hovExport_Click(); };
   hovCancel.Click = [this] { hovCancel_Click(); };
   Image2.Click = [this] { Image2_Click(); };
@@ -161,18 +168,31 @@ void frmMain::hovColor_Click() {
 
 void frmMain::hovGlobe_Click() { ShowPopup(menu3DOpt); }
 
-void frmMain::SetFaceMode(dvp::ui::MenuItem& item, const char* delaunay, const char* label) {
+// The terrain surface keeps Delaunay at "001" and is chosen by its own setting, which is written
+// whenever it changes (and on every click of its item); the three face modes write the eleven
+// settings as they always did.
+void frmMain::SetFaceMode(dvp::ui::MenuItem& item, const char* delaunay, const char* label, bool terrain) {
   if (!item.Checked) {
     for (dvp::ui::MenuItem* m : menu3DOpt.Items) m->Checked = m == &item;
     Delaunay = delaunay;
     Label5.Caption = label;
   }
   SaveOptions();
+  if (terrain || TerrainSurface) {
+    TerrainSurface = terrain;
+    SaveSurfaceOptions();
+  }
 }
 
 void frmMain::mnuAll_Click() { SetFaceMode(mnuAll, "100", "all faces"); }
 void frmMain::mnuBound_Click() { SetFaceMode(mnuBound, "010", "boundary faces"); }
 void frmMain::mnuNo_Click() { SetFaceMode(mnuNo, "001", "disable 3D"); }
+void frmMain::mnuTerrain_Click() { SetFaceMode(mnuTerrain, "001", "terrain surface", true); }
+
+void frmMain::hovSurface_Click() {
+  frmSurface surface;
+  surface.ShowModal();
+}
 
 void frmMain::hovExport_Click() {
   if (!DataArea) {

@@ -33,6 +33,8 @@ class frmMain : public dvp::ui::Form {
   void mnuAll_Click();
   void mnuBound_Click();
   void mnuNo_Click();
+  void mnuTerrain_Click();
+  void hovSurface_Click();
   void hovExport_Click();
   void hovCancel_Click();
   void Image2_Click();
@@ -58,12 +60,13 @@ class frmMain : public dvp::ui::Form {
   ControlKS2 hovColor, hovPStyle, hovPText, hovGlobe;
   dvp::ui::Label Label5;
   dvp::ui::PopupMenu menu3DOpt;
-  dvp::ui::MenuItem mnuAll, mnuBound, mnuNo;
+  dvp::ui::MenuItem mnuAll, mnuBound, mnuNo, mnuTerrain;
+  ControlKS2 hovSurface;   // the terrain surface's options (frmSurface)
   ControlKS2 hovExport, hovCancel;
   dvp::ui::Picture Image2, Image1;
 
  private:
-  void SetFaceMode(dvp::ui::MenuItem& item, const char* delaunay, const char* label);
+  void SetFaceMode(dvp::ui::MenuItem& item, const char* delaunay, const char* label, bool terrain = false);
 };
 
 // The one main window; none while no run has shown it.

@@ -19,7 +19,7 @@ struct Image {
 // highlighted "figure07_sel".
 std::string FigureName(int index, bool highlighted);
 // Button pictures by glyph ("ok", "cancel", "set", "file", "color", "style", "text", "globe",
-// "export", "help"): "btn_ok_out" and "btn_ok_over".
+// "export", "help", "surface", "save"): "btn_ok_out" and "btn_ok_over".
 std::string ButtonPictureName(const std::string& glyph, bool over);
 
 // The picture of a name above, the hover button's templates "hover_out"/"hover_over", and

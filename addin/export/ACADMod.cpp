@@ -15,6 +15,7 @@
 #include "export/DrawingFile.h"
 #include "export/Labels.h"
 #include "export/Statement.h"
+#include "export/Terrain.h"
 #include "export/Triangulation.h"
 #include "export/frmMessage.h"
 
@@ -103,6 +104,12 @@ bool RefuseCoordinatesOutOfRange() {
   }
   return false;
 }
+
+}  // namespace
+
+Coordinates ExportCoordinates() { return ScaledCoordinates(ScaleFactor()); }
+
+namespace {
 
 void SetProgress(frmMessage& form, std::int32_t i) {
   if (i % 100 == 0) form.ProgressBar1.SetValue(100.0f * static_cast<float>(i) / static_cast<float>(PointCount));
@@ -193,6 +200,7 @@ void DrawAll(ExportState& st) {
   WaitUntilIdle(app);
 
   if (Delaunay != "001") RunTriangulation(st.app, points);
+  else if (TerrainSurface) RunTerrain(st.app, points);
 
   form.SetStep("Finished");
   app.SetVisible(true);

@@ -1,5 +1,6 @@
 #pragma once
 // The export to the drawing: points, polyline, labels, layers and the triangulated surface.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,6 +15,9 @@ extern std::vector<Triangle> Triangles;
 void ShrinkTriangles();   // back to the single placeholder entry
 
 void WritePoints();
+// The coordinates an export draws: the point table's records times the AutoScale factor, record
+// i at index i - 1. PlatformError("Overflow") when the factor is beyond a 32-bit float.
+std::vector<std::array<double, 3>> ExportCoordinates();
 void AddLayer(const std::shared_ptr<dvp::cad::Application>& app, std::int16_t kind);
 void SplitColor(std::int32_t color, std::int16_t& red, std::int16_t& green, std::int16_t& blue);
 

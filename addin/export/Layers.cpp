@@ -1,4 +1,4 @@
-// New numbered layers for points and labels, in the chosen colour.
+// New numbered layers for points and labels, in the chosen colour, and for the terrain surface.
 #include "export/Layers.h"
 
 #include <exception>
@@ -13,12 +13,16 @@
 namespace dv {
 
 void AddLayer(const std::shared_ptr<dvp::cad::Application>& app, std::int16_t kind) {
+  AddNumberedLayer(app, kind == 1 ? kPointsLayerPrefix : kTextLayerPrefix, LayerColor);
+}
+
+void AddNumberedLayer(const std::shared_ptr<dvp::cad::Application>& app, const std::string& prefix,
+                      std::int32_t layerColor) {
   try {
     if (!app) throw dvp::PlatformError("Object variable or With block variable not set", 91);
     auto doc = app->ActiveDocument();
     if (!doc) throw dvp::PlatformError("Object variable or With block variable not set", 91);
     auto layers = doc->GetLayers();
-    const std::string prefix = kind == 1 ? kPointsLayerPrefix : kTextLayerPrefix;
     std::vector<std::string> names;
     int count = layers->Count();
     names.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
@@ -34,7 +38,7 @@ void AddLayer(const std::shared_ptr<dvp::cad::Application>& app, std::int16_t ki
     auto color = app->GetInterfaceObject(dvp::cad::kColorProgId);
     if (!color) throw dvp::PlatformError("Object variable or With block variable not set", 91);
     std::int16_t red = 0, green = 0, blue = 0;
-    SplitColor(LayerColor, red, green, blue);
+    SplitColor(layerColor, red, green, blue);
     color->SetRGB(red, green, blue);
     layer->SetTrueColor(*color);
   } catch (const dvp::PlatformError& e) {

@@ -29,6 +29,9 @@ int MessageBox(QWidget* parent, const std::string& prompt, int buttons, const st
 // filter pairs and flags. False on cancel, and for a path longer than the caller's buffer takes
 // (nMaxFile - 1 characters), which is refused with a message.
 bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, const std::string& folder = {});
+// The same for a file to save: the dialog starts at the caller's file name and asks before an
+// existing file is replaced.
+bool SaveFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, const std::string& folder = {});
 // Qt name filters of a filter text: NUL-separated pairs of description and ';'-separated
 // patterns, ended by an extra NUL ("Text Files (*.prn; *.txt)\0*.prn;*.txt\0\0" gives
 // "Text Files (*.prn *.txt)").

@@ -1,4 +1,4 @@
-// The open-file dialog over the caller's record.
+// The open-file and save-file dialogs over the caller's record.
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,17 +35,23 @@ QStringList NameFilters(const std::string& filter) {
   return out;
 }
 
-bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, const std::string& defaultFolder) {
+namespace {
+
+bool FileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, bool save, const std::string& defaultFolder) {
   // Where the caller says, else where the user's work is; never the program's working folder
   // (which may be the installation folder).
   QString start = QString::fromStdString(defaultFolder.empty() ? QDir::homePath().toStdString() : defaultFolder);
   if (!ofn.lpstrInitialDir.empty()) start = QString::fromStdString(dvp::fs::NativePath(ofn.lpstrInitialDir).string());
-  QFileDialog dialog(parent, ofn.lpstrTitle.empty() ? QStringLiteral("Open") : ToQt(ofn.lpstrTitle), start);
+  const std::string initial = ofn.lpstrFile.substr(0, ofn.lpstrFile.find('\0'));
+  if (save && !initial.empty()) start = QString::fromStdString(dvp::fs::NativePath(initial).string());
+  const QString title = ToQt(ofn.lpstrTitle.empty() ? (save ? "Save" : "Open") : ofn.lpstrTitle);
+  QFileDialog dialog(parent, title, start);
   if (!parent) OwnTopLevel(&dialog);
-  dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+  dialog.setObjectName(save ? QStringLiteral("SaveFileDialog") : QStringLiteral("OpenFileDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode((ofn.Flags & dvp::ui::OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(!save && (ofn.Flags & dvp::ui::OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                       : QFileDialog::AnyFile);
   const QStringList filters = NameFilters(ofn.lpstrFilter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
 
@@ -68,6 +74,15 @@ bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, const std::stri
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool OpenFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, const std::string& folder) {
+  return FileDialog(parent, ofn, false, folder);
+}
+bool SaveFileDialog(QWidget* parent, dvp::ui::OpenFileName& ofn, const std::string& folder) {
+  return FileDialog(parent, ofn, true, folder);
 }
 
 }  // namespace dvq

@@ -8,6 +8,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "drawing/ground.h"
+
 namespace dvq::drawing {
 
 namespace {
@@ -87,6 +89,18 @@ void DrawingCanvas::SetLineweightsShown(bool shown) {
   renderer_.SetLineweightsShown(shown);
   cache_valid_ = false;   // the picture changes, not the view: draw afresh
   update();
+}
+
+void DrawingCanvas::SetHillShading(bool on) {
+  if (on == renderer_.HillShading()) return;
+  renderer_.SetHillShading(on);
+  cache_valid_ = false;
+  update();
+}
+
+std::optional<double> DrawingCanvas::GroundElevationAt(double x, double y) const {
+  if (!scene_) return std::nullopt;
+  return drawing::GroundElevationAt(*scene_, shown_, x, y);
 }
 
 QString DrawingCanvas::PointTipAt(QPointF pos) const {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "drawing/point_labels.h"
@@ -46,6 +47,13 @@ class DrawingCanvas : public QWidget {
   // Lineweights drawn as wide lines (off: every line one pixel wide, as the window starts).
   bool LineweightsShown() const { return renderer_.LineweightsShown(); }
   void SetLineweightsShown(bool shown);
+
+  // Hill shading of ground surfaces (on as the window starts).
+  bool HillShading() const { return renderer_.HillShading(); }
+  void SetHillShading(bool on);
+
+  // The elevation of the shown ground surface under a drawing position; none off the surface.
+  std::optional<double> GroundElevationAt(double x, double y) const;
 
   // Tool tip for the survey point nearest to `pos` (widget pixels): its ID, elevation and
   // description; empty when no shown point is near.

@@ -103,6 +103,12 @@ DrawingWindow::DrawingWindow(std::shared_ptr<const Scene> scene, const QString& 
   connect(lineweights, &QAction::toggled, canvas_, &DrawingCanvas::SetLineweightsShown);
   view_menu->addSeparator();
   view_menu->addAction(lineweights);
+  auto* hill_shading = new QAction(tr("&Hill shading"), this);
+  hill_shading->setObjectName("hillShading");
+  hill_shading->setCheckable(true);
+  hill_shading->setChecked(true);
+  connect(hill_shading, &QAction::toggled, canvas_, &DrawingCanvas::SetHillShading);
+  view_menu->addAction(hill_shading);
 
   coordinates_ = new QLabel;
   coordinates_->setMinimumWidth(280);
@@ -178,7 +184,21 @@ QString DrawingWindow::coordinatesText() const { return coordinates_->text(); }
 void DrawingWindow::ShowPointer(double x, double y) {
   // As many decimals as a pixel resolves at this zoom.
   int decimals = std::clamp(static_cast<int>(std::ceil(std::log10(std::max(canvas_->view().scale, 1e-12)))), 0, 6);
-  coordinates_->setText(tr("X %1   Y %2").arg(x, 0, 'f', decimals).arg(y, 0, 'f', decimals));
+  QString text = tr("X %1   Y %2").arg(x, 0, 'f', decimals).arg(y, 0, 'f', decimals);
+  if (const auto z = canvas_->GroundElevationAt(x, y)) text += tr("   Z %1 (surface)").arg(*z, 0, 'f', 3);
+  coordinates_->setText(text);
+}
+
+void DrawingWindow::ShowSurfaceReport(const QStringList& figures, const QStringList& notes) {
+  auto* label = statusBar()->findChild<QLabel*>(QStringLiteral("surfaceFigures"));
+  if (!label) {
+    label = new QLabel;
+    label->setObjectName(QStringLiteral("surfaceFigures"));
+    statusBar()->addPermanentWidget(label);
+  }
+  const QString text = figures.join(QStringLiteral("; "));
+  label->setText(text);
+  label->setToolTip(notes.isEmpty() ? text : text + QStringLiteral("\n") + notes.join(QStringLiteral("\n")));
 }
 
 }  // namespace dvq::drawing

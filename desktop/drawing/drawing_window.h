@@ -76,6 +76,9 @@ class DrawingWindow : public QMainWindow {
   DrawingCanvas* canvas() const { return canvas_; }
   QListWidget* layerList() const { return layers_; }
   QString coordinatesText() const;
+  // The figures of the terrain surface an export just made ("surface: ...", "volume against
+  // datum ..."), shown in the status line; the notes about its data in the status line's tip.
+  void ShowSurfaceReport(const QStringList& figures, const QStringList& notes);
   const Scene* scene() const { return scene_.get(); }
 
  signals:

@@ -16,6 +16,7 @@
 #include "drawing/affine.h"
 #include "drawing/entity_decoders.h"
 #include "drawing/entity_output.h"
+#include "drawing/ground.h"
 #include "drawing/point_labels.h"
 #include "drawing/polylines.h"
 #include "drawing/scene_builder.h"
@@ -51,6 +52,7 @@ class Reader : public EntityOutput {
     top.block_lineweight = tables.default_lineweight;
     if (entities_.first < entities_.second) Entities(entities_.first, entities_.second, top);
     builder_.Finish();
+    scene_.grounds = grounds_.Finish();
     AttachLabels(scene_.survey_points, labels_);
     WriteNote();
     return std::move(scene_);
@@ -386,7 +388,10 @@ class Reader : public EntityOutput {
         v.push_back({vf.Point(10), vf.Num(42), vf.Num(40, start_width), vf.Num(41, end_width)});
       }
     }
-    if (flags & 64) return PolyfaceEdges(b, ctx.m, v, faces);
+    if (flags & 64) {
+      if (OnGround(b, ctx)) PolyfaceGround(b.layer, ctx.m, v, faces);
+      return PolyfaceEdges(b, ctx.m, v, faces);
+    }
     if (flags & 16) return MeshGrid(b, ctx.m, v, f.Int(71), f.Int(72), flags);
     if (flags & 8) {
       std::vector<Vec3> pts;
@@ -424,6 +429,41 @@ class Reader : public EntityOutput {
     }
   }
 
+  // A ground surface's faces are the top-level faces of a ground layer.
+  bool OnGround(const Batch& b, const Context& ctx) const {
+    return ctx.depth == 0 && IsGroundLayer(scene_.layers[static_cast<size_t>(b.layer)].name);
+  }
+
+  void GroundFace(int layer, const Affine& m, const Vec3* c, int n) {
+    auto at = [&](int k) {
+      const Vec3 p = m.Apply(c[k]);
+      return dvt::Vertex{p.x, p.y, p.z};
+    };
+    grounds_.Triangle(layer, at(0), at(1), at(2));
+    if (n == 4) grounds_.Triangle(layer, at(0), at(2), at(3));
+  }
+
+  // Faces of three or four corners (a fourth equal to the third, or 0, makes a triangle).
+  void PolyfaceGround(int layer, const Affine& m, const std::vector<PolyVertex>& v,
+                      const std::vector<const Record*>& faces) {
+    const long long nv = static_cast<long long>(v.size());
+    for (const Record* r : faces) {
+      Fields ff(*r);
+      Vec3 c[4];
+      int n = 0;
+      bool sound = true;
+      for (int code = 71; code <= 74 && sound; ++code) {
+        const long long k = std::llabs(ff.Int(code));
+        if (k == 0) continue;
+        if (k > nv) sound = false;
+        else if (n == 0 || !(v[static_cast<size_t>(k - 1)].p.x == c[n - 1].x && v[static_cast<size_t>(k - 1)].p.y == c[n - 1].y &&
+                             v[static_cast<size_t>(k - 1)].p.z == c[n - 1].z))
+          c[n++] = v[static_cast<size_t>(k - 1)].p;
+      }
+      if (sound && n >= 3) GroundFace(layer, m, c, n);
+    }
+  }
+
   void MeshGrid(Batch& b, const Affine& m, const std::vector<PolyVertex>& v, long long rows, long long cols,
                 long long flags) {
     // Counts that do not fit the vertices (a damaged header) give the vertices as a polyline.
@@ -447,6 +487,10 @@ class Reader : public EntityOutput {
     Vec3 c[4] = {f.Point(10), f.Point(11), f.Point(12), f.Point(13, f.Point(12))};
     Batch& b = Out(f, ctx);
     if (face3d) {
+      if (OnGround(b, ctx)) {
+        const bool triangle = c[3].x == c[2].x && c[3].y == c[2].y && c[3].z == c[2].z;
+        GroundFace(b.layer, ctx.m, c, triangle ? 3 : 4);
+      }
       long long hidden = f.Int(70);
       for (int k = 0; k < 4; ++k) {
         Vec3 a = c[k], e = c[(k + 1) % 4];
@@ -612,6 +656,7 @@ class Reader : public EntityOutput {
   dvp::dxf::TextCodec codec_;
   Scene scene_;
   SceneBuilder builder_;
+  GroundCollector grounds_;
   ReadLimits limits_;
   std::optional<size_t> header_;
   Range tables_{0, 0}, blocks_range_{0, 0}, entities_{0, 0}, objects_{0, 0};

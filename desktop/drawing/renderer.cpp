@@ -1,5 +1,6 @@
 #include "drawing/renderer.h"
 
+#include "drawing/ground_shading.h"
 #include "drawing/raster_lines.h"
 
 #include <QFont>
@@ -29,6 +30,8 @@ constexpr double kGuardPixels = 64;
 
 // Screen pixels per millimetre of lineweight: 96 pixels an inch.
 constexpr double kPixelsPerMillimetre = 96 / 25.4;
+// A shaded ground's triangle edges are drawn once its triangles' sides are this long on screen.
+constexpr double kGroundEdgePixels = 24;
 
 bool BatchShown(const Batch& b, const std::vector<char>& shown) {
   auto on = [&](int layer) { return layer < 0 || (static_cast<size_t>(layer) < shown.size() && shown[static_cast<size_t>(layer)]); };
@@ -226,6 +229,14 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
   const double w2 = size.width() / 2, h2 = size.height() / 2;
   auto screen = [&](Vec2 p) { return QPointF((p.x - cx) * s + w2, h2 - (p.y - cy) * s); };
 
+  const GroundRange ground = ShownGroundRange(scene, shown);
+  std::vector<char> ground_edges_hidden(scene.layers.size(), 0);
+  if (ground.any) {
+    DrawGrounds(painter, size_px, scene, view, shown, ground, hill_shading_);
+    for (const Ground& g : scene.grounds)
+      if (g.mean_edge * view.scale < kGroundEdgePixels) ground_edges_hidden[static_cast<size_t>(g.layer)] = 1;
+  }
+
   for (const Batch& b : scene.batches)
     if (!b.fills.empty() && BatchShown(b, shown)) DrawFills(painter, b, visible, view, size, stats);
 
@@ -234,7 +245,9 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
     lines_.clear();
     dots_.clear();
     for (const Ray& r : b.rays) AddRay(r, view, size);
+    const bool edges_hidden = b.insert_layer < 0 && ground_edges_hidden[static_cast<size_t>(b.layer)];
     for (const auto& chunk : b.segment_chunks) {
+      if (edges_hidden) break;
       if (!chunk.box.Intersects(visible)) continue;
       ++stats.chunks;
       for (auto k = chunk.begin; k < chunk.end; ++k) AddSegment(screen(b.segments[2 * k]), screen(b.segments[2 * k + 1]));
@@ -290,6 +303,7 @@ RenderStats Renderer::Render(QPainter& painter, QSize size_px, const Scene& scen
     stats.dots += dots_.size();
     if (!b.texts.empty()) DrawTexts(painter, size, b, visible, view, stats);
   }
+  if (ground.any) DrawGroundLegend(painter, size_px, ground);
   painter.restore();
   return stats;
 }

@@ -5,7 +5,9 @@
 // read left out). Filled areas go first, under every line and text, so that a solid hatch
 // never hides what the drawing shows over it; construction lines are clipped to the picture.
 // Lineweights, when turned on, widen lines to their weight at 96 pixels an inch (at least one
-// pixel), as a CAD program shows them on screen.
+// pixel), as a CAD program shows them on screen. Ground surfaces (drawing/ground_shading.h) lie
+// under everything, with their legend over everything; their triangles' edges are drawn only
+// once a triangle is large enough on screen to be told apart.
 #include <QColor>
 #include <QPainter>
 #include <QPointF>
@@ -44,6 +46,10 @@ class Renderer {
 
   void SetLineweightsShown(bool shown) { lineweights_ = shown; }
   bool LineweightsShown() const { return lineweights_; }
+  // Ground surfaces are shaded by elevation under everything else; hill shading (light and
+  // shadow of their slopes) is on until turned off.
+  void SetHillShading(bool on) { hill_shading_ = on; }
+  bool HillShading() const { return hill_shading_; }
 
  private:
   void AddSegment(QPointF a, QPointF b);
@@ -56,6 +62,7 @@ class Renderer {
   void AddRay(const Ray& ray, const ViewState& view, QSizeF size);
 
   bool lineweights_ = false;
+  bool hill_shading_ = true;
 
   QRectF guard_;   // lines are clipped to this rectangle before they reach the painter
   std::vector<QLineF> lines_;

@@ -7,8 +7,11 @@
 // a bounding box, so drawing a view touches only the chunks it can see.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "dvt/surface.h"
 
 namespace dvq::drawing {
 
@@ -117,6 +120,17 @@ struct Batch {
   std::vector<Ray> rays;        // few: not chunked
 };
 
+// A ground surface of the drawing: the triangles of the polyface meshes and 3DFACE entities of
+// model space on one layer whose name begins with "DvSurface" (the export's terrain layers),
+// shaded by elevation under everything else, and asked for the elevation under the pointer.
+struct Ground {
+  int layer = 0;
+  std::shared_ptr<const dvt::Surface> surface;
+  double z_min = 0, z_max = 0;
+  Box box;
+  double mean_edge = 0;   // mean plan length of the triangles' sides, drawing units
+};
+
 struct Scene {
   std::string version;       // $ACADVER
   int pdmode = 0;            // $PDMODE
@@ -124,6 +138,7 @@ struct Scene {
   std::vector<Layer> layers;
   std::vector<Batch> batches;
   std::vector<SurveyPoint> survey_points;   // top-level points with their labels
+  std::vector<Ground> grounds;
   Box extents;               // of everything drawn, texts included
   std::size_t segment_count = 0, arc_count = 0, point_count = 0, text_count = 0, fill_count = 0;
   std::string note;          // what could not be shown (empty when everything could)

@@ -9,6 +9,7 @@
 #include "core/MainMod.h"
 #include "data/frmMain.h"
 #include "dialogs/frmStyle.h"
+#include "dialogs/frmSurface.h"
 #include "dialogs/frmText.h"
 #include "dvq/qt_view.h"
 #include "export/frmMessage.h"
@@ -83,6 +84,17 @@ void Forms(dvq::QtView& view, const QString& pointFolder) {
   text.ShowModeless();
   SaveWindow(view.WindowOf(text), "point-text.png");
   text.Unload();
+
+  dv::frmSurface surface;
+  surface.txtMaxEdge.SetText("40");
+  surface.txtBreaklines.SetText("kerb, ditch");
+  surface.txtInterval.SetText("1");
+  surface.txtMajor.SetText("5");
+  surface.txtDatum.SetText("230");
+  surface.txtLandXml.SetText("C:\\Survey\\site.xml");
+  surface.ShowModeless();
+  SaveWindow(view.WindowOf(surface), "surface-dialog.png");
+  surface.Unload();
 
   // The progress window while points are drawn, and while the triangulation program runs (its
   // Cancel then shows).

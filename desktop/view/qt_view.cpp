@@ -301,6 +301,9 @@ int QtView::MsgBox(const std::string& prompt, int buttons, const std::string& ti
 bool QtView::GetOpenFileName(dvp::ui::OpenFileName& ofn) {
   return OpenFileDialog(DialogParent(), ofn, DefaultFolder());
 }
+bool QtView::GetSaveFileName(dvp::ui::OpenFileName& ofn) {
+  return SaveFileDialog(DialogParent(), ofn, DefaultFolder());
+}
 
 bool QtView::ChooseColor(dvp::ui::ChooseColorRecord& cc) {
   if (!ColorDialog(DialogParent(), cc)) return false;

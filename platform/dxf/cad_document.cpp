@@ -109,6 +109,20 @@ class DrawingModelSpace : public ModelSpace {
     faults::Check("ModelSpace.AddPolyfaceMesh");
     return Made(s_->drawing.AddPolyfaceMesh(vertices, faces));
   }
+  std::shared_ptr<Entity> Add3DFace(const std::array<double, 12>& corners) override {
+    faults::Check("ModelSpace.Add3DFace");
+    return Made(s_->drawing.Add3DFace(corners));
+  }
+  std::shared_ptr<Entity> AddLightWeightPolyline(const std::vector<double>& xy, double elevation,
+                                                 bool closed) override {
+    faults::Check("ModelSpace.AddLightWeightPolyline");
+    return Made(s_->drawing.Add2DPolyline(xy, elevation, closed));
+  }
+  std::shared_ptr<Entity> AddMiddleText(const std::string& text, const std::array<double, 3>& middle,
+                                        double height, double rotation) override {
+    faults::Check("ModelSpace.AddMiddleText");
+    return Made(s_->drawing.AddMiddleText(text, middle, height, rotation));
+  }
 
  private:
   std::shared_ptr<Entity> Made(std::uint64_t handle) {

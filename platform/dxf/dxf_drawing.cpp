@@ -501,6 +501,39 @@ std::uint64_t Drawing::AddPolyfaceMesh(const std::vector<double>& xyz,
   return e.handle;
 }
 
+std::uint64_t Drawing::Add3DFace(const std::array<double, 12>& corners) {
+  for (double v : corners)
+    if (!std::isfinite(v)) InvalidInput();
+  NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Face3d, 1);
+  e.xyz.assign(corners.begin(), corners.end());
+  return e.handle;
+}
+
+std::uint64_t Drawing::Add2DPolyline(const std::vector<double>& xy, double elevation, bool closed) {
+  if (xy.size() % 2 != 0 || xy.size() < 4 || !std::isfinite(elevation)) InvalidInput();
+  for (double v : xy)
+    if (!std::isfinite(v)) InvalidInput();
+  // A lightweight polyline is one record; the older form has a VERTEX per point and a SEQEND.
+  NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Polyline2d, Lightweight() ? 1 : xy.size() / 2 + 2);
+  e.xyz = xy;
+  e.elevation = elevation;
+  e.closed = closed;
+  return e.handle;
+}
+
+std::uint64_t Drawing::AddMiddleText(std::string_view utf8_text, const std::array<double, 3>& middle, double height,
+                                     double rotation) {
+  for (double v : middle)
+    if (!std::isfinite(v)) InvalidInput();
+  if (!std::isfinite(height) || height < 0 || !std::isfinite(rotation)) InvalidInput();
+  NewEntity& e = NewOnActiveLayer(NewEntity::Kind::MiddleText, 1);
+  e.xyz.assign(middle.begin(), middle.end());
+  e.height = height;
+  e.rotation = rotation;
+  e.text = codec_.Encode(EscapeControls(std::string(utf8_text)));
+  return e.handle;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -535,6 +568,53 @@ void Drawing::WriteEntity(TagWriter& w, const NewEntity& e) const {
       w.Text(1, e.text);
       if (subclasses_) w.Text(100, "AcDbText");
       return;
+    case NewEntity::Kind::MiddleText: {
+      constexpr double kDegreesPerRadian = 57.29577951308232;
+      WriteEntityHead(w, "TEXT", e.handle, model_space_, e.layer, "AcDbText");
+      point(10, e.xyz.data());   // the program puts the insertion point where the alignment needs it
+      w.Real(40, e.height);
+      w.Text(1, e.text);
+      if (e.rotation != 0) w.Real(50, e.rotation * kDegreesPerRadian);
+      w.Int(72, 1);              // centre
+      point(11, e.xyz.data());
+      if (subclasses_) w.Text(100, "AcDbText");
+      w.Int(73, 2);              // middle
+      return;
+    }
+    case NewEntity::Kind::Face3d:
+      WriteEntityHead(w, "3DFACE", e.handle, model_space_, e.layer, "AcDbFace");
+      for (int k = 0; k < 4; ++k) point(10 + k, &e.xyz[3 * static_cast<size_t>(k)]);
+      return;
+    case NewEntity::Kind::Polyline2d: {
+      const size_t nv = e.xyz.size() / 2;
+      if (Lightweight()) {
+        WriteEntityHead(w, "LWPOLYLINE", e.handle, model_space_, e.layer, "AcDbPolyline");
+        w.Int(90, static_cast<long long>(nv));
+        w.Int(70, e.closed ? 1 : 0);
+        w.Real(38, e.elevation);
+        for (size_t v = 0; v < nv; ++v) {
+          w.Real(10, e.xyz[2 * v]);
+          w.Real(20, e.xyz[2 * v + 1]);
+        }
+        return;
+      }
+      const HandleText owner(e.handle);
+      const double at[3] = {0, 0, e.elevation};
+      WriteEntityHead(w, "POLYLINE", e.handle, model_space_, e.layer, "AcDb2dPolyline");
+      w.Int(66, 1);
+      point(10, at);
+      w.Int(70, e.closed ? 1 : 0);
+      std::uint64_t h = e.handle + 1;
+      for (size_t v = 0; v < nv; ++v) {
+        WriteEntityHead(w, "VERTEX", h++, owner.view(), e.layer, "AcDbVertex");
+        if (subclasses_) w.Text(100, "AcDb2dVertex");
+        const double p[3] = {e.xyz[2 * v], e.xyz[2 * v + 1], e.elevation};
+        point(10, p);
+        w.Int(70, 0);
+      }
+      WriteEntityHead(w, "SEQEND", h, owner.view(), e.layer, nullptr);
+      return;
+    }
     case NewEntity::Kind::Polyline3d:
     case NewEntity::Kind::Polyface: {
       const bool mesh = e.kind == NewEntity::Kind::Polyface;

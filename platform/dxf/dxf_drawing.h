@@ -64,6 +64,13 @@ class Drawing {
   std::uint64_t Add3DPolyline(const std::vector<double>& xyz);
   std::uint64_t AddText(std::string_view utf8_text, const std::array<double, 3>& at, double height);
   std::uint64_t AddPolyfaceMesh(const std::vector<double>& xyz, const std::vector<std::int16_t>& faces);
+  std::uint64_t Add3DFace(const std::array<double, 12>& corners);
+  // A 2-D polyline at `elevation` through xy (2 per vertex): LWPOLYLINE from R14 (AC1014) on,
+  // a 2-D POLYLINE with VERTEX records and SEQEND before.
+  std::uint64_t Add2DPolyline(const std::vector<double>& xy, double elevation, bool closed);
+  // A TEXT aligned middle-centre on `middle`, turned `rotation` radians.
+  std::uint64_t AddMiddleText(std::string_view utf8_text, const std::array<double, 3>& middle, double height,
+                              double rotation);
 
   std::uint64_t NextHandle() const { return next_handle_; }
 
@@ -73,11 +80,14 @@ class Drawing {
     size_t index = 0;   // into records_ or added_layers_
   };
   struct NewEntity {
-    enum class Kind { Point, Polyline3d, Text, Polyface } kind = Kind::Point;
+    enum class Kind { Point, Polyline3d, Text, Polyface, Face3d, Polyline2d, MiddleText } kind = Kind::Point;
     std::uint64_t handle = 0;     // first handle; vertices, faces and SEQEND follow in order
     std::string layer;            // raw (encoded) layer name
-    std::vector<double> xyz;
+    std::vector<double> xyz;      // Polyline2d: x y per vertex
     std::vector<std::int16_t> faces;
+    double elevation = 0;         // Polyline2d
+    double rotation = 0;          // MiddleText, radians
+    bool closed = false;          // Polyline2d
     std::string text;             // raw (encoded, control characters escaped)
     double height = 0;
   };
@@ -93,6 +103,7 @@ class Drawing {
   void WriteEntityHead(TagWriter& w, const char* type, std::uint64_t handle, std::string_view owner,
                        const std::string& layer, const char* subclass) const;
   bool AtLeast(const char* version) const { return version_ >= version; }
+  bool Lightweight() const { return AtLeast("AC1014"); }
 
   TagFile file_;
   std::string version_ = "AC1009";

@@ -34,6 +34,7 @@ int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
   return CurrentView().MsgBox(prompt, buttons, title);
 }
 bool GetOpenFileNameA(OpenFileName& ofn) { return CurrentView().GetOpenFileName(ofn); }
+bool GetSaveFileNameA(OpenFileName& ofn) { return CurrentView().GetSaveFileName(ofn); }
 bool ChooseColorA(ChooseColorRecord& cc) { return CurrentView().ChooseColor(cc); }
 void DoEvents() { CurrentView().DoEvents(); }
 

@@ -13,6 +13,7 @@
 
 #include "dvt/surface.h"
 #include "locator.h"
+#include "triangle_grid.h"
 
 namespace dvt::detail {
 
@@ -45,6 +46,9 @@ struct SurfaceData {
   std::vector<Triangle> triangles;  // the kept triangles, in mesh order
   SurfaceReport report;
   Locator locator;
+  // For a surface made of given triangles (Surface::FromTriangles), which need not cover their
+  // convex hull: positions are found in this grid instead of by a walk.
+  TriangleGrid grid;
 };
 
 inline int Next(int i) { return i == 2 ? 0 : i + 1; }

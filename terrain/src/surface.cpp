@@ -94,6 +94,57 @@ Surface Surface::Build(PointArrays points, const SurfaceOptions& options) {
   return result();
 }
 
+Surface Surface::FromTriangles(std::vector<Vertex> vertices, std::span<const Triangle> triangles) {
+  auto data = std::make_shared<detail::SurfaceData>();
+  Mesh& mesh = data->mesh;
+  mesh.vertices = std::move(vertices);
+  data->point_count = static_cast<int>(mesh.vertices.size());
+  const auto usable = [&](int v) {
+    if (v < 0 || static_cast<std::size_t>(v) >= mesh.vertices.size()) return false;
+    const Vertex& p = mesh.vertices[static_cast<std::size_t>(v)];
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  };
+  for (Triangle t : triangles) {
+    if (!usable(t[0]) || !usable(t[1]) || !usable(t[2])) continue;
+    const Vertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
+    const int turn = detail::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
+    if (turn == 0) continue;
+    if (turn < 0) std::swap(t[1], t[2]);
+    mesh.corner.push_back(t);
+  }
+  // Neighbours across edges named by the same two vertices, where exactly two triangles have it.
+  const std::size_t n = mesh.corner.size();
+  mesh.neighbour.assign(n, {detail::kNoTriangle, detail::kNoTriangle, detail::kNoTriangle});
+  mesh.kept.assign(n, 1);
+  mesh.breakline_sides.assign(n, 0);
+  struct Side {
+    int low, high, triangle, edge;
+  };
+  std::vector<Side> sides;
+  sides.reserve(3 * n);
+  for (std::size_t t = 0; t < n; ++t)
+    for (int i = 0; i < 3; ++i) {
+      const int a = mesh.corner[t][detail::Next(i)], b = mesh.corner[t][detail::Prev(i)];
+      sides.push_back({std::min(a, b), std::max(a, b), static_cast<int>(t), i});
+    }
+  std::sort(sides.begin(), sides.end(), [](const Side& p, const Side& q) {
+    return p.low != q.low ? p.low < q.low : p.high < q.high;
+  });
+  for (std::size_t k = 0; k < sides.size();) {
+    std::size_t e = k + 1;
+    while (e < sides.size() && sides[e].low == sides[k].low && sides[e].high == sides[k].high) ++e;
+    if (e - k == 2) {
+      mesh.neighbour[sides[k].triangle][sides[k].edge] = sides[k + 1].triangle;
+      mesh.neighbour[sides[k + 1].triangle][sides[k + 1].edge] = sides[k].triangle;
+    }
+    k = e;
+  }
+  data->triangles = mesh.corner;
+  if (n == 0) data->problem = SurfaceProblem::kTooFewPoints;
+  data->grid.Build(mesh);
+  return Surface(std::move(data));
+}
+
 SurfaceProblem Surface::problem() const { return data_->problem; }
 int Surface::point_count() const { return data_->point_count; }
 const std::vector<Vertex>& Surface::vertices() const { return data_->mesh.vertices; }
@@ -117,7 +168,7 @@ double Interpolate(const Vertex& a, const Vertex& b, const Vertex& c, double x, 
 std::optional<double> Surface::ElevationAt(double x, double y) const {
   const Mesh& mesh = data_->mesh;
   if (data_->triangles.empty() || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-  int t = data_->locator.Locate(mesh, x, y);
+  int t = data_->grid.Empty() ? data_->locator.Locate(mesh, x, y) : data_->grid.Locate(mesh, x, y);
   if (t == detail::kNoTriangle) return std::nullopt;
   if (!mesh.kept[t]) {
     // On the edge between a dropped triangle and a kept one, the kept one answers.

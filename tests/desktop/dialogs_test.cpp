@@ -132,6 +132,46 @@ TEST(OpenFileDialog, CallersRecordInThePathOutAndTooLongRefused) {
   fs::remove_all(folder);
 }
 
+TEST(SaveFileDialog, TakesANewFileAndAsksBeforeReplacingOne) {
+  const fs::path folder = fs::temp_directory_path() / ("dv-savedialog-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "old.xml") << "<x/>";
+  OpenFileName ofn;
+  ofn.lpstrTitle = "Save LandXML";
+  ofn.lpstrFilter = std::string("LandXML files (*.xml)\0*.xml\0\0", 30);
+  ofn.nMaxFile = 256;
+  ofn.lpstrFile = (folder / "site.xml").string() + std::string(257 - (folder / "site.xml").string().size(), '\0');
+  bool saving = false;
+  std::string title, directory;
+  WhenUp<QFileDialog>([&](QFileDialog& d) {
+    saving = d.acceptMode() == QFileDialog::AcceptSave;
+    title = d.windowTitle().toStdString();
+    directory = d.directory().absolutePath().toStdString();
+    d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString((folder / "new.xml").string()));
+    static_cast<QDialog&>(d).accept();
+  });
+  ASSERT_TRUE(dvq::SaveFileDialog(nullptr, ofn));
+  EXPECT_TRUE(saving);
+  EXPECT_EQ(title, "Save LandXML");
+  EXPECT_EQ(directory, folder.string());   // where the file named in the record lies
+  EXPECT_EQ(ofn.lpstrFile.substr(0, ofn.lpstrFile.find('\0')), (folder / "new.xml").string());
+
+  // An existing file is replaced only when the user says so.
+  std::string asked;
+  WhenUp<QFileDialog>([&](QFileDialog& d) {
+    d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString((folder / "old.xml").string()));
+    WhenUp<QMessageBox>([&](QMessageBox& box) {
+      asked = box.text().toStdString();
+      box.button(QMessageBox::Yes) ? box.button(QMessageBox::Yes)->click() : box.accept();
+    });
+    static_cast<QDialog&>(d).accept();
+  });
+  ASSERT_TRUE(dvq::SaveFileDialog(nullptr, ofn));
+  EXPECT_NE(asked.find("old.xml"), std::string::npos) << asked;
+  EXPECT_EQ(ofn.lpstrFile.substr(0, ofn.lpstrFile.find('\0')), (folder / "old.xml").string());
+  fs::remove_all(folder);
+}
+
 TEST(ColorDialog, StartsAtTheCallersColourAndReturnsTheChosenOne) {
   for (const bool closed : {true, false}) {
     ChooseColorRecord cc;

@@ -18,7 +18,9 @@
 namespace dvtest {
 
 inline const char* const kSettings[] = {"AddNewLayer", "Delaunay", "LayerColor", "PDMode",      "PDSurround", "PDSize",
-                                 "TxtInsert",   "TxtOption", "NumDecimals", "AutoScale", "Connect"};
+                                 "TxtInsert",   "TxtOption", "NumDecimals", "AutoScale", "Connect",
+                                 "TerrainSurface", "MaxEdge", "BreaklineCodes", "ContourInterval", "MajorEvery",
+                                 "Datum", "LandXmlFile", "TinFaces"};
 
 // Runs `body` from the event loop once the loop is up (inside whatever modal loop is running).
 inline void Soon(std::function<void()> body) { QTimer::singleShot(20, qApp, std::move(body)); }

@@ -20,7 +20,9 @@
 #include "dialogs/ControlKS2.h"
 #include "dialogs/frmText.h"
 #include "dvp/error.h"
+#include "dvp/drawing_app.h"
 #include "dvq/qt_view.h"
+#include "export/Terrain.h"
 #include "dvq/sheet_window.h"
 #include "ui_driver.h"
 
@@ -84,6 +86,9 @@ TEST_F(QtRun, BothViewsSaveTheSameSettings) {
       {"click hovPText", "click chkCoords(3)", "click chkCoords(2)", "select txtDecimals", "key txtDecimals Backspace",
        "key txtDecimals Tab", "click hovOK2", "click hovCancel"},
       {"Survey", "answer range B:D", "click hovSet", "click hovCancel"},
+      {"click hovGlobe", "menu mnuTerrain", "click hovSurface", "type txtMaxEdge 12.5", "type txtBreaklines KERB, toe",
+       "type txtDatum -3.5", "click chk3DFace", "click hovOK3", "click hovSurface", "select txtMajor",
+       "key txtMajor Backspace", "click hovOK3", "answer message OK", "click hovCancel3", "click hovCancel"},
   };
   for (const auto& scenario : scenarios) {
     std::vector<std::string> lines = scenario;
@@ -104,6 +109,47 @@ TEST_F(QtRun, BothViewsSaveTheSameSettings) {
     EXPECT_EQ(Saved(), scripted) << "scenario starting with " << lines[0];
     EXPECT_EQ(dv::DataArea ? dv::DataArea->Address() : "none", scriptedArea) << lines[0];
   }
+}
+
+// The terrain surface chosen in the 3-D option menu and set in the Surface dialog through the
+// real windows, then exported: the drawing gets the surface and its contours, and the figures
+// are there for the drawing window's status line.
+TEST_F(QtRun, TerrainSurfaceFromTheMenuAndTheSurfaceDialog) {
+  const char* heads[] = {"ID", "X", "Y", "Z", "Description"};
+  for (int c = 1; c <= 5; ++c) Cell(1, c, heads[c - 1]);
+  for (int i = 0; i < 36; ++i) {
+    const double x = (i % 6) * 10 + (i * 37 % 7) * 0.3, y = (i / 6) * 10 + (i * 53 % 5) * 0.4;
+    std::string id = "P";
+    id += std::to_string(i + 1);
+    Cell(i + 2, 1, id);
+    Cell(i + 2, 2, 482000 + x);
+    Cell(i + 2, 3, 5411000 + y);
+    Cell(i + 2, 4, 100 + 0.1 * x + 0.05 * y);
+  }
+  auto cad = dvp::cad::CreateDrawingApplication();
+  dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
+  dv::TakeSurfaceReport();
+  RunQt({"answer range B:D", "click hovSet", "click hovGlobe", "menu mnuTerrain", "probe Label5", "click hovSurface",
+         "select txtInterval", "key txtInterval Backspace", "type txtInterval 0.5", "select txtMajor",
+         "type txtMajor 4", "select txtDatum", "key txtDatum Backspace", "type txtDatum -1a02", "probe txtDatum",
+         "click chk3DFace", "click hovOK3", "click hovExport"});
+  dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(probes["Label5"], "terrain surface");
+  EXPECT_EQ(probes["txtDatum"], "-102");
+  EXPECT_EQ(dvtest::Stored("Delaunay"), "001");
+  EXPECT_EQ(dvtest::Stored("TerrainSurface"), "1");
+  EXPECT_EQ(dvtest::Stored("ContourInterval"), "0.5");
+  EXPECT_EQ(dvtest::Stored("MajorEvery"), "4");
+  EXPECT_EQ(dvtest::Stored("TinFaces"), "3dface");
+
+  const std::string drawing = dvp::cad::DrawingText(cad->ActiveDocument());
+  for (const char* part : {"DvSurface1", "DvContour1", "DvMajor1", "3DFACE", "LWPOLYLINE"})
+    EXPECT_NE(drawing.find(part), std::string::npos) << part;
+  const dv::SurfaceReport report = dv::TakeSurfaceReport();
+  ASSERT_EQ(report.figures.size(), 2u);
+  EXPECT_EQ(report.figures[0].rfind("surface: 36 points, ", 0), 0u) << report.figures[0];
+  EXPECT_EQ(report.figures[1].rfind("volume against datum -102: above ", 0), 0u) << report.figures[1];
 }
 
 TEST_F(QtRun, HoverButtonSwapsItsLookAsThePointerComesAndGoes) {

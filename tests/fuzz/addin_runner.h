@@ -3,8 +3,8 @@
 // memory with the product's keys, a spreadsheet application whose new workbook holds a small
 // survey (IDs in A, X Y Z in B:D, descriptions in E), and a scripted view. Everything is made
 // afresh for each input, so no run sees what an earlier one left behind. Programs cannot be
-// started (the help viewer, the engine), and `answer file` lines are pointed at files of the
-// harness's own, so a script never reaches the rest of the machine.
+// started (the help viewer, the engine), files cannot be saved, and `answer file` lines are pointed
+// at files of the harness's own, so a script never reaches the rest of the machine.
 #include <any>
 #include <map>
 #include <memory>
@@ -149,6 +149,9 @@ inline RunResult RunMainWindow(const std::vector<std::string>& lines) {
   }
   dvp::faults::ClearAll();
   dvp::faults::Arm("Shell", "File not found", 1, true);
+  // "Save LandXML..." of the Surface dialog answers with a file of the harness's own: it must
+  // not be replaced, so every save fails (as on a full disk) and leaves it as it was.
+  dvp::faults::Arm("Files.Save", "Disk full", 1, true);
   static const std::string folder = (Scratch() / "excel").string();
   auto excel = std::make_shared<dvp::xl::WorkbookApplication>(folder);
   auto sheet = excel->NewWorkbook()->ActiveSheet();

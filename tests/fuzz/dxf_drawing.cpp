@@ -86,6 +86,12 @@ void AddAsTheExportDoes(Drawing& d) {
   const std::size_t texts = d.AddLayer(FreeName(d, "DvText"));
   d.SetActiveLayer(texts);
   d.AddText("P1 B\xC3\xB6schung \xE6\xB5\x8B", {1.5, 2.25, -3}, 0.5);
+  // The terrain surface's faces, a contour at its elevation and its label.
+  const std::size_t surface = d.AddLayer(FreeName(d, "DvSurface"));
+  d.SetActiveLayer(surface);
+  d.Add3DFace({0, 0, 1, 2, 0, 1.5, 0, 2, 2, 0, 2, 2});
+  d.Add2DPolyline({0, 0.5, 1, 0.5, 1.5, 1.25}, 1.25, false);
+  d.AddMiddleText("1.25", {1, 0.5, 1.25}, 0.2, 0.4636476);
 }
 
 }  // namespace
@@ -140,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (WellFormed(original) && !WellFormed(dvp::dxf::ParseTags(written)))
     dvfuzz::Fail("the additions broke the drawing's structure");
   const std::vector<std::string> after = Layers(*again);
-  if (after.size() != before.size() + 2) dvfuzz::Fail("layers before and after differ in number");
+  if (after.size() != before.size() + 3) dvfuzz::Fail("layers before and after differ in number");
   for (std::size_t i = 0; i < before.size(); ++i)
     if (after[i] != before[i]) dvfuzz::Fail("layer " + before[i] + " came back as " + after[i]);
   return 0;

@@ -25,8 +25,20 @@ void ExpectSettings(const host::ExportRequest& r) {
   if (r.layers) Expect(dv::AddNewLayer == *r.layers, "--layers/--no-layers");
   if (r.style)
     Expect(dv::PDMode == *r.style % 5 && dv::PDSurround == *r.style / 5, "--style " + std::to_string(*r.style));
-  if (r.tin)
+  if (r.tin) {
     Expect(dv::Delaunay == (*r.tin == "all" ? "100" : *r.tin == "boundary" ? "010" : "001"), "--tin " + *r.tin);
+    Expect(dv::TerrainSurface == (*r.tin == "terrain"), "--tin " + *r.tin + " and the terrain choice");
+  }
+  auto text = [](const std::optional<std::string>& asked, const std::string& setting, const char* option) {
+    if (asked) Expect(setting == *asked, std::string(option) + " " + *asked + " gave " + setting);
+  };
+  text(r.maxEdge, dv::MaxEdge, "--max-edge");
+  text(r.breaklines, dv::BreaklineCodes, "--breaklines");
+  text(r.interval, dv::ContourInterval, "--contours");
+  text(r.datum, dv::Datum, "--datum");
+  text(r.landxml, dv::LandXmlFile, "--landxml");
+  if (r.majorEvery) Expect(std::to_string(dv::MajorEvery) == *r.majorEvery, "--contours major step");
+  if (r.faces) Expect(dv::TinFaces == *r.faces, "--faces " + *r.faces);
   if (r.color) {
     const long rgb = std::strtol(r.color->c_str(), nullptr, 16);
     Expect(dv::LayerColor == ((rgb >> 16) & 0xFF) + 256 * ((rgb >> 8) & 0xFF) + 65536 * (rgb & 0xFF),
@@ -59,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.labels) host::LabelFlags(*r.labels, flags, error);
     if (flags[1] != '1' && flags[2] != '1') return 0;
   }
+  if (r.TerrainOptionsGiven() && r.tin.value_or("") != "terrain") return 0;   // terrain options without it
   // The data area is the survey's B:D, or one of the harness's own point files; --range is left
   // to the range prompt, which the script harness covers.
   const bool textImport = host::IsTextInput(r.input);

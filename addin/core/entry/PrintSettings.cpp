@@ -1,4 +1,4 @@
-// For the host's "settings" command: the eleven settings and the installation folder as
+// For the host's "settings" command: the settings and the installation folder as
 // LoadOptions reads them, one "name = value" line each (texts in quotes).
 #include <string>
 
@@ -32,6 +32,14 @@ extern "C" const char* DorvaneSettingsReport() {
   line("NumDecimals", std::to_string(dv::NumDecimals));
   line("AutoScale", Quoted(dv::AutoScale));
   line("Connect", YesNo(dv::Connect));
+  line("TerrainSurface", YesNo(dv::TerrainSurface));
+  line("MaxEdge", Quoted(dv::MaxEdge));
+  line("BreaklineCodes", Quoted(dv::BreaklineCodes));
+  line("ContourInterval", Quoted(dv::ContourInterval));
+  line("MajorEvery", std::to_string(dv::MajorEvery));
+  line("Datum", Quoted(dv::Datum));
+  line("LandXmlFile", Quoted(dv::LandXmlFile));
+  line("TinFaces", Quoted(dv::TinFaces));
   line("InstallFolder", Quoted(dv::InstallFolder));
   return report.c_str();
 }

@@ -94,6 +94,7 @@ class QtView : public QObject, public dvp::ui::View {
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
   std::optional<std::string> InputRange(const std::string& prompt, const std::string& title) override;
   bool GetOpenFileName(dvp::ui::OpenFileName& ofn) override;
+  bool GetSaveFileName(dvp::ui::OpenFileName& ofn) override;
   bool ChooseColor(dvp::ui::ChooseColorRecord& cc) override;
   void ShowModal(dvp::ui::Form& form) override;
   void ShowModeless(dvp::ui::Form& form) override;

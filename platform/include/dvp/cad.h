@@ -56,9 +56,20 @@ class ModelSpace {
   virtual std::shared_ptr<Entity> Add3DPoly(const std::vector<double>& xyz) = 0;   // 3 per vertex
   virtual std::shared_ptr<Entity> AddText(const std::string& text, const std::array<double, 3>& at,
                                           double height) = 0;
-  // Vertices 3 per vertex; faces 4 vertex numbers (from 1) per face.
+  // Vertices 3 per vertex; faces 4 vertex numbers (from 1) per face, the fourth 0 for a triangle.
   virtual std::shared_ptr<Entity> AddPolyfaceMesh(const std::vector<double>& vertices,
                                                   const std::vector<std::int16_t>& faces) = 0;
+  // A 3DFACE through four corners, x y z each (a triangle gives its third corner twice).
+  virtual std::shared_ptr<Entity> Add3DFace(const std::array<double, 12>& corners) = 0;
+  // A 2-D polyline in plan at `elevation` through the vertices (x y each, at least two), the
+  // last joined to the first when `closed`: a lightweight polyline (AddLightWeightPolyline with
+  // its Elevation and Closed set; a 2-D POLYLINE in drawings older than lightweight polylines).
+  virtual std::shared_ptr<Entity> AddLightWeightPolyline(const std::vector<double>& xy, double elevation,
+                                                         bool closed) = 0;
+  // A text centred on `middle` (AddText with the middle-centre alignment and its alignment point
+  // at `middle`), turned `rotation` radians counter-clockwise.
+  virtual std::shared_ptr<Entity> AddMiddleText(const std::string& text, const std::array<double, 3>& middle,
+                                                double height, double rotation) = 0;
 };
 
 class Document {

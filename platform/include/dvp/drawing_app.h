@@ -1,7 +1,8 @@
 #pragma once
 // The CAD application of the platform: drawings are DXF files. An existing drawing is read and
 // written back with everything it held kept as it was; what the caller adds (layers with true
-// colour, points, 3-D polylines, texts, polyface meshes, point-style variables) is spliced in.
+// colour, points, 3-D polylines, texts, polyface meshes, 3-D faces, 2-D polylines at an elevation,
+// turned texts, point-style variables) is spliced in.
 //
 // The host creates one DrawingApplication, opens the user's drawing in it and registers it as
 // the running "AutoCAD.Application":
@@ -21,6 +22,7 @@
 //   Document.Regen, Document.Save, Document.SaveAs, Document.ModelSpace, Document.Layers,
 //   Document.ActiveLayer,
 //   ModelSpace.AddPoint, ModelSpace.Add3DPoly, ModelSpace.AddText, ModelSpace.AddPolyfaceMesh,
+//   ModelSpace.Add3DFace, ModelSpace.AddLightWeightPolyline, ModelSpace.AddMiddleText,
 //   Entity.Handle, Entity.Layer, Entity.Update,
 //   Layers.Count, Layers.Item, Layers.Add, Layer.Name, Layer.TrueColor,
 //   Color.SetRGB, Color.Red, Color.Green, Color.Blue.

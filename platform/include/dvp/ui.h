@@ -59,6 +59,9 @@ class View {
   virtual std::optional<std::string> InputRange(const std::string& prompt,
                                                 const std::string& title) = 0;
   virtual bool GetOpenFileName(OpenFileName& ofn) = 0;
+  // The save-file dialog, with the same record: the path chosen need not exist yet. A view
+  // without a dialog of its own answers it as the open-file dialog.
+  virtual bool GetSaveFileName(OpenFileName& ofn) { return GetOpenFileName(ofn); }
   virtual bool ChooseColor(ChooseColorRecord& cc) = 0;
   virtual void ShowModal(Form& form) = 0;     // returns when the form is unloaded
   virtual void ShowModeless(Form& form) = 0;
@@ -85,6 +88,7 @@ class ForwardingView : public View {
     return inner_->InputRange(prompt, title);
   }
   bool GetOpenFileName(OpenFileName& ofn) override { return inner_->GetOpenFileName(ofn); }
+  bool GetSaveFileName(OpenFileName& ofn) override { return inner_->GetSaveFileName(ofn); }
   bool ChooseColor(ChooseColorRecord& cc) override { return inner_->ChooseColor(cc); }
   void ShowModal(Form& form) override { inner_->ShowModal(form); }
   void ShowModeless(Form& form) override { inner_->ShowModeless(form); }
@@ -108,6 +112,7 @@ std::shared_ptr<View> SetView(std::shared_ptr<View> view);
 // Convenience calls through the current view, under the system's names.
 int MsgBox(const std::string& prompt, int buttons, const std::string& title);
 bool GetOpenFileNameA(OpenFileName& ofn);
+bool GetSaveFileNameA(OpenFileName& ofn);
 bool ChooseColorA(ChooseColorRecord& cc);
 void DoEvents();
 bool GetCursorPos(Point* p);

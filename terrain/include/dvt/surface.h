@@ -90,6 +90,14 @@ class Surface {
   // is a result (problem() and report()).
   static Surface Build(PointArrays points, const SurfaceOptions& options = {});
 
+  // A surface of triangles made elsewhere (a TIN read back from a drawing): `triangles` name
+  // vertices of `vertices` and need not form one triangulation (pieces, holes and overlaps are
+  // taken as they are). Triangles given clockwise are turned counter-clockwise; triangles that
+  // name a missing vertex, a vertex that is not finite, or are a line or a point in plan are
+  // left out. Triangles that share an edge (the same two vertex numbers) are neighbours. The
+  // problem is kTooFewPoints when no triangle is left; the report is empty.
+  static Surface FromTriangles(std::vector<Vertex> vertices, std::span<const Triangle> triangles);
+
   SurfaceProblem problem() const;
   // Number of survey points handed in; vertices from here on are breakline crossings.
   int point_count() const;

@@ -15,6 +15,7 @@ using dvtest::RunTest;
 using dvtest::Stored;
 
 constexpr int kSettings = 11;
+constexpr int kSurfaceSettings = 8;   // the terrain surface's, written by the Surface dialog and its menu item
 
 class MainOptions : public RunTest {
  protected:
@@ -101,6 +102,80 @@ TEST_F(MainOptions, FaceModeMenu) {
   EXPECT_NE(out.find("[menu] menu3DOpt dismissed"), std::string::npos) << out;
   Run({"click hovGlobe", "menu mnuAll", "close"});
   EXPECT_EQ(Stored("Delaunay"), "100");
+}
+
+// What each stored Delaunay and TerrainSurface show in this version and in a version that knows
+// only the three face modes (which checks an item for each "1" and names the first one): the
+// terrain choice must read as "disable 3D" there, and a mode that such a version writes must win
+// here. (What each version's export draws: test_write_points.cpp.)
+TEST_F(MainOptions, StoredFaceChoicesInThisVersionAndAnOlderOne) {
+  struct Case {
+    const char* delaunay;
+    int terrain;             // stored TerrainSurface; -1: not stored
+    const char* checked;     // mnuAll mnuBound mnuNo mnuTerrain, here
+    const char* label;       // Label5 here
+    const char* olderLabel;  // Label5 in the older version
+  } cases[] = {
+      {"100", -1, "1000", "all faces", "all faces"},
+      {"010", 0, "0100", "boundary faces", "boundary faces"},
+      {"001", 0, "0010", "disable 3D", "disable 3D"},
+      {"001", -1, "0010", "disable 3D", "disable 3D"},
+      // What this version writes for the terrain surface: harmless where it is not known.
+      {"001", 1, "0001", "terrain surface", "disable 3D"},
+      // An older version picked a face mode after the terrain surface was chosen: its mode wins.
+      {"100", 1, "1000", "all faces", "all faces"},
+      {"010", 1, "0100", "boundary faces", "boundary faces"},
+      // Values no version writes are read as the three modes always read them.
+      {"000", 1, "0000", "disable 3D", "disable 3D"},
+      {"0001", 1, "0000", "disable 3D", "disable 3D"},
+  };
+  auto older = [](const std::string& d) {
+    auto at = [&](std::size_t i) { return d.size() > i && d[i] == '1'; };
+    // With no "1" the label keeps its design caption, which is "disable 3D".
+    return std::string(at(0) ? "all faces" : at(1) ? "boundary faces" : "disable 3D");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.delaunay) + " " + std::to_string(c.terrain));
+    dvtest::StoreText("Delaunay", c.delaunay);
+    if (c.terrain >= 0) dvtest::StoreNumber("TerrainSurface", c.terrain);
+    std::string out = Run({"show", "close"});
+    const char* items[] = {"mnuAll", "mnuBound", "mnuNo", "mnuTerrain"};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(Listed(out, items[i]).find("checked") != std::string::npos, c.checked[i] == '1') << Listed(out, items[i]);
+    EXPECT_EQ(Listed(out, "Label5"), std::string("  Label Label5 \"") + c.label + "\"");
+    EXPECT_EQ(older(c.delaunay), c.olderLabel);
+    dvtest::StoreNumber("TerrainSurface", 0);
+  }
+}
+
+TEST_F(MainOptions, TerrainItemKeepsDelaunayForOlderVersions) {
+  const int baseline = Baseline();
+  counter->writes = 0;
+  std::string out = Run({"click hovGlobe", "menu mnuTerrain", "show", "close"});
+  EXPECT_EQ(Listed(out, "Label5"), "  Label Label5 \"terrain surface\"");
+  EXPECT_EQ(Listed(out, "mnuNo").find("checked"), std::string::npos);
+  EXPECT_NE(Listed(out, "mnuTerrain").find("checked"), std::string::npos);
+  EXPECT_EQ(Stored("Delaunay"), "001");
+  EXPECT_EQ(Stored("TerrainSurface"), "1");
+  EXPECT_EQ(counter->writes, baseline + kSettings + kSurfaceSettings);
+
+  // Another mode takes the terrain choice back; "disable 3D" too, though Delaunay stays "001".
+  counter->writes = 0;
+  Run({"click hovGlobe", "menu mnuNo", "close"});
+  EXPECT_EQ(Stored("Delaunay"), "001");
+  EXPECT_EQ(Stored("TerrainSurface"), "0");
+  EXPECT_EQ(counter->writes, baseline + kSettings + kSurfaceSettings);
+  EXPECT_FALSE(dv::TerrainChosen());
+  Run({"click hovGlobe", "menu mnuTerrain", "click hovGlobe", "menu mnuAll", "close"});
+  EXPECT_EQ(Stored("Delaunay"), "100");
+  EXPECT_EQ(Stored("TerrainSurface"), "0");
+
+  // The settings command of an older version writes only the eleven; a "100" it writes wins.
+  Run({"click hovGlobe", "menu mnuTerrain", "close"});
+  dvtest::StoreText("Delaunay", "100");
+  out = Run({"show", "close"});
+  EXPECT_EQ(Listed(out, "Label5"), "  Label Label5 \"all faces\"");
+  EXPECT_FALSE(dv::TerrainChosen());
 }
 
 TEST_F(MainOptions, ColourButtonOnlyWithNewLayers) {

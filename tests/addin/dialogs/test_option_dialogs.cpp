@@ -1,6 +1,7 @@
 // The point style and point text dialogs, driven as a user drives them.
 #include "../data/RunHarness.h"
 #include "dialogs/frmStyle.h"
+#include "dialogs/frmSurface.h"
 #include "dialogs/frmText.h"
 
 namespace {
@@ -133,6 +134,122 @@ TEST_F(OptionDialogs, TextDialogDecimals) {
                                        "show", "click hovOK2"});
   EXPECT_NE(Listed(out, "txtDecimals").find("text=\"0\""), std::string::npos) << out;
   EXPECT_EQ(Stored("NumDecimals"), "0");
+}
+
+class SurfaceDialog : public OptionDialogs {
+ protected:
+  void SetUp() override {
+    OptionDialogs::SetUp();
+    dv::TerrainSurface = false;
+    dv::MaxEdge = "40", dv::BreaklineCodes = "KERB", dv::ContourInterval = "0.5", dv::MajorEvery = 10;
+    dv::Datum = "-2", dv::LandXmlFile = "", dv::TinFaces = "polyface";
+  }
+};
+
+TEST_F(SurfaceDialog, OpensWithTheSettingsAndSavesThemOnOK) {
+  std::string out = Show<dv::frmSurface>({"show", "select txtBreaklines", "type txtBreaklines KERB, DITCH",
+                                          "select txtLandXml", "type txtLandXml c:\\out\\site.xml",
+                                          "click chk3DFace", "click hovOK3"});
+  EXPECT_NE(out.find("[show] Surface"), std::string::npos);
+  EXPECT_NE(Listed(out, "txtMaxEdge").find("text=\"40\""), std::string::npos) << out;
+  EXPECT_NE(Listed(out, "txtMajor").find("text=\"10\""), std::string::npos) << out;
+  EXPECT_NE(Listed(out, "txtDatum").find("text=\"-2\""), std::string::npos) << out;
+  EXPECT_NE(Listed(out, "chk3DFace").find("value=0"), std::string::npos) << out;
+  const std::pair<const char*, const char*> stored[] = {
+      {"MaxEdge", "40"}, {"BreaklineCodes", "KERB, DITCH"}, {"ContourInterval", "0.5"}, {"MajorEvery", "10"},
+      {"Datum", "-2"}, {"LandXmlFile", "c:\\out\\site.xml"}, {"TinFaces", "3dface"}, {"TerrainSurface", "0"}};
+  for (const auto& [name, value] : stored) EXPECT_EQ(Stored(name), value) << name;
+
+  // Cancel keeps memory and registry as they were.
+  Show<dv::frmSurface>({"select txtMaxEdge", "type txtMaxEdge 7", "click chk3DFace", "click hovCancel3"});
+  EXPECT_EQ(dv::MaxEdge, "40");
+  EXPECT_EQ(Stored("MaxEdge"), "40");
+  EXPECT_EQ(dv::TinFaces, "3dface");
+}
+
+TEST_F(SurfaceDialog, KeysGoThroughEachBoxsFilter) {
+  struct Case {
+    const char* box;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"txtMaxEdge", "1a.2.5-", "1.25"},
+      {"txtInterval", ",0.2.5", "0.25"},
+      {"txtMajor", "1.5x-", "15"},
+      {"txtDatum", "-12.-5", "-12.5"},   // a minus only in front
+      {"txtDatum", "5-", "5"},
+      {"txtBreaklines", "kerb, toe of slope", "kerb, toe of slope"},
+  };
+  for (const auto& c : cases) {
+    std::string out = Show<dv::frmSurface>({std::string("select ") + c.box, std::string("key ") + c.box + " Backspace",
+                                            std::string("type ") + c.box + " " + c.typed, "show", "click hovCancel3"});
+    EXPECT_NE(Listed(out, c.box).find(std::string("text=\"") + c.shown + "\""), std::string::npos)
+        << c.box << " " << c.typed << "\n" << Listed(out, c.box);
+  }
+  // The minus replaces a selection that starts the box.
+  std::string out = Show<dv::frmSurface>({"select txtDatum 0 1", "type txtDatum -", "show", "click hovCancel3"});
+  EXPECT_NE(Listed(out, "txtDatum").find("text=\"-2\""), std::string::npos) << Listed(out, "txtDatum");
+}
+
+TEST_F(SurfaceDialog, RefusesOptionsThatAreNoNumbers) {
+  struct Case {
+    const char* box;
+    const char* text;   // "" empties the box
+    const char* message;
+  } cases[] = {
+      {"txtMaxEdge", "0", "Invalid maximum edge"},   {"txtMaxEdge", ".", "Invalid maximum edge"},
+      {"txtInterval", "0.0", "Invalid contour interval"}, {"txtMajor", "0", "Invalid major contour step"},
+      {"txtMajor", "", "Invalid major contour step"},     {"txtMajor", "40000", "Invalid major contour step"},
+      {"txtDatum", "-", "Invalid datum"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> script = {std::string("select ") + c.box, std::string("key ") + c.box + " Backspace"};
+    if (*c.text) script.push_back(std::string("type ") + c.box + " " + c.text);
+    script.insert(script.end(), {"click hovOK3", "show", "click hovCancel3"});
+    std::string out = Show<dv::frmSurface>(script);
+    EXPECT_EQ(Lines(out, "[message]"),
+              std::vector<std::string>{std::string("[message] Dorvane | information | ") + c.message + " -> OK"})
+        << c.box << " " << c.text;
+    EXPECT_NE(Listed(out, c.box).find("focused"), std::string::npos) << out;
+    EXPECT_EQ(Stored("MaxEdge"), "<missing>");   // nothing was saved
+  }
+  // Emptied boxes mean none: no maximum edge, no contours, no volumes.
+  Show<dv::frmSurface>({"select txtMaxEdge", "key txtMaxEdge Backspace", "select txtInterval",
+                        "key txtInterval Backspace", "select txtDatum", "key txtDatum Backspace", "click hovOK3"});
+  EXPECT_EQ(Stored("MaxEdge"), "");
+  EXPECT_EQ(Stored("ContourInterval"), "");
+  EXPECT_EQ(Stored("Datum"), "");
+}
+
+TEST_F(SurfaceDialog, SaveLandXmlWritesTheDataAreasSurfaceAtOnce) {
+  // Without a data area there is no surface to save.
+  std::string out = Run({"click hovSurface", "click hovLandXml", "click hovCancel3", "close"});
+  EXPECT_EQ(Lines(out, "[message]"),
+            std::vector<std::string>{"[message] Dorvane | information | Unspecified data area -> OK"});
+
+  Survey(30);
+  const std::filesystem::path xml = root / "site.xml";
+  out = Run({"answer range B:D", "click hovSet", "click hovSurface", "select txtMaxEdge",
+             "key txtMaxEdge Backspace", "answer file " + (root / "site").string(), "click hovLandXml",
+             "click hovCancel3", "close"});
+  // The survey's points lie on a line in plan: no surface, nothing written.
+  EXPECT_EQ(Lines(out, "[message]"),
+            std::vector<std::string>{"[message] Dorvane | information | Cannot make the terrain surface\\n(all "
+                                     "points lie on one line in plan) -> OK"});
+  EXPECT_FALSE(std::filesystem::exists(xml));
+
+  for (int i = 1; i <= 30; ++i) Cell(i + 1, 3, 2000.0 + (i * 7919 % 31));   // spread them out
+  Cell(6, 3, 2000.0 + (2 * 7919 % 31)), Cell(6, 2, 1000.0 + 2);                // P5 where P2 is
+  out = Run({"answer range B:D", "click hovSet", "click hovSurface", "answer file " + (root / "site").string(),
+             "click hovLandXml", "click hovCancel3", "close"});
+  ASSERT_EQ(Lines(out, "[message]").size(), 1u) << out;
+  EXPECT_NE(out.find("The terrain surface was saved as LandXML 1.2:\\n" + xml.string()), std::string::npos) << out;
+  EXPECT_NE(out.find("P5 lies at the plan position of P2"), std::string::npos) << out;
+  std::ifstream in(xml);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+  EXPECT_NE(text.find("<CgPoint name=\"P30\""), std::string::npos);
+  EXPECT_EQ(Stored("LandXmlFile"), "<missing>");   // no setting changes
 }
 
 TEST(Decimals, PastedTextIsReadLenientlyAndHeldToFifteen) {

@@ -68,6 +68,8 @@ class ExportTest : public ::testing::Test {
     dv::AddNewLayer = true; dv::Delaunay = "001"; dv::LayerColor = 65535; dv::PDMode = 0; dv::PDSurround = 0;
     dv::PDSize = "1.0"; dv::TxtInsert = "1.0"; dv::TxtOption = "0000"; dv::NumDecimals = 2;
     dv::AutoScale = "1.00"; dv::Connect = false;
+    dv::TerrainSurface = false; dv::MaxEdge = ""; dv::BreaklineCodes = ""; dv::ContourInterval = "";
+    dv::MajorEvery = 5; dv::Datum = ""; dv::LandXmlFile = ""; dv::TinFaces = "polyface";
     dv::ClearPointTable();
     dv::ShrinkTriangles();
     dv::EngineTimeBase = std::chrono::seconds(20);

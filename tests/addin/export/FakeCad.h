@@ -15,13 +15,17 @@
 namespace fake {
 
 struct Recorded {
-  std::string kind;          // "POINT", "3DPOLY", "TEXT", "MESH"
+  std::string kind;          // "POINT", "3DPOLY", "TEXT", "MESH", "3DFACE", "LWPOLY", "MIDTEXT"
   std::string layer;
-  std::vector<double> xyz;   // point / text insertion / polyline or mesh vertices
+  std::vector<double> xyz;   // point / text insertion / polyline or mesh vertices / face corners
+                             // (LWPOLY: x y per vertex)
   std::string text;
   double height = 0;
   std::vector<std::int16_t> faces;
   bool updated = false;
+  double elevation = 0;      // LWPOLY
+  bool closed = false;       // LWPOLY
+  double rotation = 0;       // MIDTEXT, radians
 };
 
 struct CadState {
@@ -126,6 +130,25 @@ class ModelSpace : public dvp::cad::ModelSpace {
                                                     const std::vector<std::int16_t>& f) override {
     s_->Check("AddPolyfaceMesh");
     return Add({"MESH", s_->activeLayer, v, "", 0, f, false});
+  }
+  std::shared_ptr<dvp::cad::Entity> Add3DFace(const std::array<double, 12>& c) override {
+    s_->Check("Add3DFace");
+    return Add({"3DFACE", s_->activeLayer, {c.begin(), c.end()}, "", 0, {}, false});
+  }
+  std::shared_ptr<dvp::cad::Entity> AddLightWeightPolyline(const std::vector<double>& xy, double elevation,
+                                                           bool closed) override {
+    s_->Check("AddLightWeightPolyline");
+    Recorded r{"LWPOLY", s_->activeLayer, xy, "", 0, {}, false};
+    r.elevation = elevation;
+    r.closed = closed;
+    return Add(std::move(r));
+  }
+  std::shared_ptr<dvp::cad::Entity> AddMiddleText(const std::string& text, const std::array<double, 3>& at,
+                                                  double height, double rotation) override {
+    s_->Check("AddMiddleText");
+    Recorded r{"MIDTEXT", s_->activeLayer, {at[0], at[1], at[2]}, text, height, {}, false};
+    r.rotation = rotation;
+    return Add(std::move(r));
   }
 
  private:

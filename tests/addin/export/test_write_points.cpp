@@ -210,7 +210,8 @@ TEST_F(ExportTest, NextLayerNumbersFollowExistingOnes) {
   dv::TxtOption = "1000";
   dv::LayerColor = 255;
   dv::WritePoints();
-  EXPECT_EQ(cad->layers[cad->layers.size() - 2].first, "Dorvane10");   // names in any case count
+  // Names count in any case, as the CAD program matches them: DORVANE9 is taken.
+  EXPECT_EQ(cad->layers[cad->layers.size() - 2].first, "Dorvane10");
   EXPECT_EQ(cad->layers.back().first, "DvText4");
   EXPECT_EQ(cad->layers.back().second, (std::array<int, 3>{255, 0, 0}));
 }

@@ -106,6 +106,23 @@ TEST_F(ViewCommand, LineweightsOnRequest) {
   EXPECT_GE(red_rows(" --lineweights"), 7);   // 2.11 mm at 96 pixels an inch
 }
 
+TEST_F(ViewCommand, TerrainSurfaceShadedWithOrWithoutHillShading) {
+  // The bundled sample as a terrain surface with contours, then pictures with and without hill
+  // shading: the same pixels shaded, in more shades with it.
+  auto r = Host("export '" + (fs::path(std::getenv("DV_SOURCE_DIR")) / "samples" / "survey.xlsx").string() +
+                "' --drawing terrain.dxf --range B:D --tin terrain --contours 1:5 --max-edge 40 --labels none");
+  ASSERT_EQ(r.status, 0) << r.out;
+  int inks[2], colours[2];
+  for (int k = 0; k < 2; ++k) {
+    r = Host(std::string("view terrain.dxf --png terrain.png --size 400x300") + (k ? " --no-hillshade" : ""));
+    ASSERT_EQ(r.status, 0) << r.out;
+    Inspect(QImage(QString::fromStdString((root_ / "terrain.png").string())), inks[k], colours[k]);
+  }
+  EXPECT_GT(inks[0], 400 * 300 / 2);   // the site fills most of the picture
+  EXPECT_NEAR(inks[0], inks[1], 400);
+  EXPECT_GT(colours[0], colours[1]);
+}
+
 TEST_F(ViewCommand, RefusalsSayWhy) {
   { std::ofstream(root_ / "damaged.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n"; }
   { std::ofstream(root_ / "letters.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n2A\n 10\nx\n  0\nENDSEC\n  0\nEOF\n"; }

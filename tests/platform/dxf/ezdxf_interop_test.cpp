@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <random>
 
 #include "dvp/drawing_app.h"
+#include "dvp/error.h"
 #include "test_support.h"
 
 using testing::HasSubstr;
@@ -154,4 +156,42 @@ TEST_F(EzdxfInterop, BigPolyfaceMeshReadsBackWhole) {
   EXPECT_THAT(out, HasSubstr("index-sum=" + std::to_string(index_sum) + "\n"));
   EXPECT_THAT(out, HasSubstr("last-face=(" + std::to_string(face_list[face_list.size() - 4]) + ", "));
   EXPECT_THAT(out, HasSubstr("handle=" + mesh->Handle() + " "));
+}
+
+// The ground surface's entities in every form a drawing may have: a 3DFACE, a 2-D polyline at
+// an elevation (lightweight from R14 on, a 2-D POLYLINE in R12) and a text centred on its point
+// and turned; a binary drawing takes them in binary.
+TEST_F(EzdxfInterop, SurfaceEntitiesReadBackInEveryForm) {
+  for (const std::string version : {"R12", "R2000"}) {
+    Probe("twins " + Quoted(dir_) + " " + version);
+    for (const std::string& name : {version, version + "-bin"}) {
+      SCOPED_TRACE(name);
+      const fs::path file = dir_ / (name + ".dxf");
+      dvp::cad::DrawingApplication app;
+      auto ms = app.OpenDrawing(file.string())->GetModelSpace();
+      ms->Add3DFace({0, 0, 10, 4, 0, 11, 0, 3, 12.5, 0, 3, 12.5});
+      ms->AddLightWeightPolyline({0, 0, 4, 0.5, 2, 3}, 212.5, true);
+      ms->AddLightWeightPolyline({1, 1, 2, 2}, -0.25, false);
+      ms->AddMiddleText("212.5", {2, 1, 0}, 0.75, std::atan2(1.0, 1.0));
+      EXPECT_THROW(ms->AddLightWeightPolyline({1, 1}, 0, false), dvp::PlatformError);   // one vertex
+      EXPECT_THROW(ms->AddLightWeightPolyline({1, 1, 2, std::nan("")}, 0, false), dvp::PlatformError);
+      app.ActiveDocument()->Save();
+      const std::string written = dxftest::ReadFile(file);
+      EXPECT_EQ(written.rfind("AutoCAD Binary DXF", 0) == 0, name.ends_with("-bin"));
+
+      const std::string out = Probe("inspect " + Quoted(file));
+      EXPECT_THAT(out, HasSubstr("audit errors=0"));
+      EXPECT_THAT(out, HasSubstr(" corners=0.0,0.0,10.0;4.0,0.0,11.0;0.0,3.0,12.5;0.0,3.0,12.5\n"));
+      EXPECT_THAT(out, HasSubstr("text=212.5 align=1,2 align-at=2.0,1.0,0.0 rotation=45.0\n"));
+      if (version == "R12") {
+        EXPECT_THAT(out, HasSubstr("entity POLYLINE"));
+        EXPECT_THAT(out, HasSubstr("elevation=212.5 closed=1 points=0.0,0.0,212.5;4.0,0.5,212.5;2.0,3.0,212.5\n"));
+        EXPECT_THAT(out, HasSubstr("elevation=-0.25 closed=0 points=1.0,1.0,-0.25;2.0,2.0,-0.25\n"));
+      } else {
+        EXPECT_THAT(out, HasSubstr("entity LWPOLYLINE"));
+        EXPECT_THAT(out, HasSubstr("elevation=212.5 closed=1 points=0.0,0.0;4.0,0.5;2.0,3.0\n"));
+        EXPECT_THAT(out, HasSubstr("elevation=-0.25 closed=0 points=1.0,1.0;2.0,2.0\n"));
+      }
+    }
+  }
 }

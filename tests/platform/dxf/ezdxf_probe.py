@@ -55,7 +55,16 @@ def inspect(path):
         if t == "POINT":
             print(f"{head} at={vec(e.dxf.location)}")
         elif t == "TEXT":
-            print(f"{head} at={vec(e.dxf.insert)} height={fmt(e.dxf.height)} text={text(e.dxf.text)}")
+            line = f"{head} at={vec(e.dxf.insert)} height={fmt(e.dxf.height)} text={text(e.dxf.text)}"
+            if e.dxf.halign or e.dxf.valign:
+                line += (f" align={e.dxf.halign},{e.dxf.valign} align-at={vec(e.dxf.align_point)}"
+                         f" rotation={fmt(e.dxf.rotation)}")
+            print(line)
+        elif t == "3DFACE":
+            print(f"{head} corners=" + ";".join(vec(e.dxf.get(f"vtx{k}")) for k in range(4)))
+        elif t == "LWPOLYLINE":
+            print(f"{head} elevation={fmt(e.dxf.elevation)} closed={int(e.closed)} points="
+                  + ";".join(vec(p[:2]) for p in e.get_points("xy")))
         elif t == "POLYLINE":
             vflags = sorted({v.dxf.flags for v in e.vertices})
             line = f"{head} flags={e.dxf.flags} vertex-flags={vflags}"
@@ -69,6 +78,8 @@ def inspect(path):
                 line += f" last-vertex={vec(vertices[-1].dxf.location) if vertices else None}"
                 line += f" index-sum={sum(sum(abs(i) for i in f) for f in idx)}"
             else:
+                if e.is_2d_polyline:
+                    line += f" elevation={fmt(e.dxf.elevation[2])} closed={int(e.is_closed)}"
                 line += " points=" + ";".join(vec(p) for p in e.points())
             print(line)
         else:
