@@ -5,6 +5,7 @@
 // independent reader and triangulation, or says clearly what it did not do; none loses another's
 // work or draws another's surface.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,6 +178,18 @@ TEST_F(RunsApart, SettingsThatCannotBeSavedAreToldOnceAndTheRunGoesOn) {
 
 // An export killed while the program works: the program ends with it, and an export started at
 // once afterwards draws its own surface; what the killed run left goes with that export.
+// /proc/PID/stat, read with the system's own calls: a process that ends while it is read gives an
+// empty text, not the exception the standard streams throw for that read error.
+std::string ProcStat(const std::string& pid) {
+  std::string text;
+  const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[1024];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
 TEST_F(RunsApart, AKilledExportLeavesNothingThatBreaksTheNext) {
   // A grid of 9680 points keeps the program busy long enough to be caught at work.
   std::vector<Pt> grid;
@@ -202,8 +215,7 @@ TEST_F(RunsApart, AKilledExportLeavesNothingThatBreaksTheNext) {
         const fs::directory_entry& e = *it;
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(e.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const std::string text = ProcStat(name);
         const auto close = text.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream rest(text.substr(close + 2));
@@ -229,8 +241,7 @@ TEST_F(RunsApart, AKilledExportLeavesNothingThatBreaksTheNext) {
   // The program ends with its caller (a zombie of another parent counts as ended).
   bool ended = false;
   for (int i = 0; i < 6000 && !ended; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(engine) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::string text = ProcStat(std::to_string(engine));
     const auto close = text.rfind(')');
     ended = close == std::string::npos || text[close + 2] == 'Z';
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
