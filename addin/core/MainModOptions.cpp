@@ -1,6 +1,7 @@
 // The add-in's settings: their in-memory values, and their load from and save to the registry
 // key HKEY_CURRENT_USER\Software\Tarnwell\Dorvane\Options, one value per setting.
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -147,45 +148,58 @@ void LoadSurfaceOptions() {
   LoadText("TinFaces", TinFaces, kFacesPolyface);
 }
 
-void SaveSurfaceOptions() {
-  using dvp::reg::REG_DWORD;
-  using dvp::reg::REG_SZ;
-  Save("TerrainSurface", TerrainSurface ? 1 : 0, REG_DWORD);
-  Save("MaxEdge", MaxEdge, REG_SZ);
-  Save("BreaklineCodes", BreaklineCodes, REG_SZ);
-  Save("ContourInterval", ContourInterval, REG_SZ);
-  Save("MajorEvery", MajorEvery, REG_DWORD);
-  Save("Datum", Datum, REG_SZ);
-  Save("LandXmlFile", LandXmlFile, REG_SZ);
-  Save("TinFaces", TinFaces, REG_SZ);
-}
+namespace {
 
-void SaveOptions() {
-  using dvp::reg::REG_DWORD;
-  using dvp::reg::REG_SZ;
+struct Setting {
+  const char* name;
+  dvp::Value value;
+  dvp::reg::DWORD type;
+};
+
+// Writes the settings; a registry that cannot be written (its folder read-only, the disk full) is
+// told once a run, not at every key typed, and the run goes on with the settings in memory.
+void SaveSettings(std::initializer_list<Setting> settings) {
   std::string failure;
-  auto save = [&failure](const char* name, const dvp::Value& value, dvp::reg::DWORD type) {
-    std::string why = Save(name, value, type);
+  for (const Setting& s : settings) {
+    std::string why = Save(s.name, s.value, s.type);
     if (failure.empty()) failure = std::move(why);
-  };
-  save("AddNewLayer", AddNewLayer ? 1 : 0, REG_DWORD);
-  save("Delaunay", Delaunay, REG_SZ);
-  save("LayerColor", LayerColor, REG_DWORD);
-  save("PDMode", PDMode, REG_DWORD);
-  save("PDSurround", PDSurround, REG_DWORD);
-  save("PDSize", PDSize, REG_SZ);
-  save("TxtInsert", TxtInsert, REG_SZ);
-  save("TxtOption", TxtOption, REG_SZ);
-  save("NumDecimals", NumDecimals, REG_DWORD);
-  save("AutoScale", AutoScale, REG_SZ);
-  save("Connect", Connect ? 1 : 0, REG_DWORD);
-  // A registry that cannot be written (its folder read-only, the disk full) is told once a run,
-  // not at every key typed; the run goes on with the settings in memory.
+  }
   if (!failure.empty() && !g_saveFailureTold) {
     g_saveFailureTold = true;
     dvp::ui::MsgBox("The settings could not be saved: " + failure + "\r\n(the changes apply to this run only)",
                     dvp::ui::vbExclamation, "Dorvane");
   }
+}
+
+}  // namespace
+
+void SaveSurfaceOptions() {
+  using dvp::reg::REG_DWORD;
+  using dvp::reg::REG_SZ;
+  SaveSettings({{"TerrainSurface", TerrainSurface ? 1 : 0, REG_DWORD},
+                {"MaxEdge", MaxEdge, REG_SZ},
+                {"BreaklineCodes", BreaklineCodes, REG_SZ},
+                {"ContourInterval", ContourInterval, REG_SZ},
+                {"MajorEvery", MajorEvery, REG_DWORD},
+                {"Datum", Datum, REG_SZ},
+                {"LandXmlFile", LandXmlFile, REG_SZ},
+                {"TinFaces", TinFaces, REG_SZ}});
+}
+
+void SaveOptions() {
+  using dvp::reg::REG_DWORD;
+  using dvp::reg::REG_SZ;
+  SaveSettings({{"AddNewLayer", AddNewLayer ? 1 : 0, REG_DWORD},
+                {"Delaunay", Delaunay, REG_SZ},
+                {"LayerColor", LayerColor, REG_DWORD},
+                {"PDMode", PDMode, REG_DWORD},
+                {"PDSurround", PDSurround, REG_DWORD},
+                {"PDSize", PDSize, REG_SZ},
+                {"TxtInsert", TxtInsert, REG_SZ},
+                {"TxtOption", TxtOption, REG_SZ},
+                {"NumDecimals", NumDecimals, REG_DWORD},
+                {"AutoScale", AutoScale, REG_SZ},
+                {"Connect", Connect ? 1 : 0, REG_DWORD}});
 }
 
 }  // namespace dv

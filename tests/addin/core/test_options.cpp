@@ -177,6 +177,9 @@ TEST_F(Options, SettingsTheRegistryCannotTakeAreToldOnceAndKeptInMemory) {
 
   dv::LoadOptions();   // the next run starts from what was saved, and is told again
   EXPECT_EQ(dv::AutoScale, "1.00");
+  dv::ContourInterval = "0.5";   // the terrain surface's settings, saved on their own, are told too
+  dv::SaveSurfaceOptions();
+  EXPECT_EQ(told->messages.size(), 2u);
   dv::SaveOptions();
   EXPECT_EQ(told->messages.size(), 2u);
   dvp::faults::ClearAll();
