@@ -23,15 +23,32 @@ def terrain(x, y):
     return 212.0 + hill + valley + slope + ripple
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "samples/survey.xlsx"
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
-    rng = random.Random(20240611)
+ORIGIN_E, ORIGIN_N = 482150.0, 5411320.0
+
+
+def site_points(count, rng):
+    """Yields (x, y, z) of `count` points on a jittered grid over the 900 m x 700 m site, in site
+    metres (add ORIGIN_E, ORIGIN_N for projected ones), drawing from `rng` point by point so that a
+    caller may draw more for each point in between."""
     width, height = 900.0, 700.0
     cols = max(2, int(round(math.sqrt(count * width / height))))
     rows = (count + cols - 1) // cols
     dx, dy = width / cols, height / rows
-    origin_e, origin_n = 482150.0, 5411320.0
+    n = 0
+    for r in range(rows):
+        for c in range(cols):
+            if n == count:
+                return
+            n += 1
+            x = (c + 0.5) * dx + rng.uniform(-0.35, 0.35) * dx
+            y = (r + 0.5) * dy + rng.uniform(-0.35, 0.35) * dy
+            yield x, y, terrain(x, y) + rng.uniform(-0.05, 0.05)
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else "samples/survey.xlsx"
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
+    rng = random.Random(20240611)
     descriptions = ["tree", "fence post", "manhole", "kerb", "spot height", "building corner"]
 
     wb = Workbook()
@@ -39,16 +56,10 @@ def main():
     ws.title = "Survey"
     ws.append(["ID", "Easting", "Northing", "Elevation", "Description"])
     n = 0
-    for r in range(rows):
-        for c in range(cols):
-            if n == count:
-                break
-            n += 1
-            x = (c + 0.5) * dx + rng.uniform(-0.35, 0.35) * dx
-            y = (r + 0.5) * dy + rng.uniform(-0.35, 0.35) * dy
-            z = terrain(x, y) + rng.uniform(-0.05, 0.05)
-            desc = rng.choice(descriptions) if rng.random() < 0.12 else None
-            ws.append(["P%04d" % n, round(origin_e + x, 3), round(origin_n + y, 3), round(z, 3), desc])
+    for x, y, z in site_points(count, rng):
+        n += 1
+        desc = rng.choice(descriptions) if rng.random() < 0.12 else None
+        ws.append(["P%04d" % n, round(ORIGIN_E + x, 3), round(ORIGIN_N + y, 3), round(z, 3), desc])
     ws.column_dimensions["A"].width = 8
     for col in "BCD":
         ws.column_dimensions[col].width = 13

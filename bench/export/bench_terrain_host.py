@@ -39,26 +39,13 @@ def timed(cmd, cwd, env):
 
 
 def write_points(path, count, source):
-    terrain = runpy.run_path(os.path.join(source, "samples", "make_survey.py"))["terrain"]
-    import math
+    survey = runpy.run_path(os.path.join(source, "samples", "make_survey.py"))
     import random
     rng = random.Random(20240611)
-    width, height = 900.0, 700.0
-    cols = max(2, int(round(math.sqrt(count * width / height))))
-    rows = (count + cols - 1) // cols
-    dx, dy = width / cols, height / rows
     with open(path, "w") as f:
         f.write("ID,X,Y,Z,D\n")
-        n = 0
-        for r in range(rows):
-            for c in range(cols):
-                if n == count:
-                    break
-                n += 1
-                x = (c + 0.5) * dx + rng.uniform(-0.35, 0.35) * dx
-                y = (r + 0.5) * dy + rng.uniform(-0.35, 0.35) * dy
-                z = terrain(x, y) + rng.uniform(-0.05, 0.05)
-                f.write("P%05d,%.3f,%.3f,%.3f,\n" % (n, 482150 + x, 5411320 + y, z))
+        for n, (x, y, z) in enumerate(survey["site_points"](count, rng), start=1):
+            f.write("P%05d,%.3f,%.3f,%.3f,\n" % (n, survey["ORIGIN_E"] + x, survey["ORIGIN_N"] + y, z))
 
 
 def main():

@@ -207,15 +207,26 @@ class DimensionPainter {
     Angular(c, r, best_start, best_sweep);
   }
 
+  // The dimension arc of a dimension by three points (13, 14 on the arms, 15 the centre) through
+  // the arc point 10: drawn with its extension lines; its centre, radius, start and sweep.
+  struct ArcByPoints {
+    Vec3 p1, p2, c;
+    double r = 0, start = 0, sweep = 0;
+  };
+  ArcByPoints DrawArcByPoints() {
+    ArcByPoints d{f_.Point(13), f_.Point(14), f_.Point(15)};
+    const Vec3 at = f_.Point(10);
+    const double a = std::atan2(d.p1.y - d.c.y, d.p1.x - d.c.x), b = std::atan2(d.p2.y - d.c.y, d.p2.x - d.c.x);
+    ArcThrough(a, b, std::atan2(at.y - d.c.y, at.x - d.c.x), d.start, d.sweep);
+    d.r = Norm(Minus(at, d.c));
+    const bool from_first = d.start == a;
+    DimensionArc(d.c, d.r, d.start, d.sweep, from_first ? &d.p1 : &d.p2, from_first ? &d.p2 : &d.p1);
+    return d;
+  }
+
   void AngleByPoints() {
-    const Vec3 p1 = f_.Point(13), p2 = f_.Point(14), c = f_.Point(15), at = f_.Point(10);
-    const double a = std::atan2(p1.y - c.y, p1.x - c.x), b = std::atan2(p2.y - c.y, p2.x - c.x);
-    double start = 0, sweep = 0;
-    ArcThrough(a, b, std::atan2(at.y - c.y, at.x - c.x), start, sweep);
-    const double r = Norm(Minus(at, c));
-    const bool from_first = start == a;
-    DimensionArc(c, r, start, sweep, from_first ? &p1 : &p2, from_first ? &p2 : &p1);
-    Angular(c, r, start, sweep);
+    const ArcByPoints d = DrawArcByPoints();
+    Angular(d.c, d.r, d.start, d.sweep);
   }
 
   void Angular(Vec3 c, double r, double start, double sweep) {
@@ -261,16 +272,11 @@ class DimensionPainter {
   }
 
   void ArcLength() {
-    const Vec3 p1 = f_.Point(13), p2 = f_.Point(14), c = f_.Point(15), at = f_.Point(10);
-    const double a = std::atan2(p1.y - c.y, p1.x - c.x), b = std::atan2(p2.y - c.y, p2.x - c.x);
-    double start = 0, sweep = 0;
-    ArcThrough(a, b, std::atan2(at.y - c.y, at.x - c.x), start, sweep);
-    const double r = Norm(Minus(at, c));
-    const bool from_first = start == a;
-    DimensionArc(c, r, start, sweep, from_first ? &p1 : &p2, from_first ? &p2 : &p1);
-    const double mid = start + sweep / 2;
-    const double value = Measured(Norm(Minus(p1, c)) * sweep);
-    Label(Prefixed("\u2312", ds_.Format(value, false)), Plus(c, Times(Polar(mid), r + txt_ / 2 + gap_)), mid - kPi / 2);
+    const ArcByPoints d = DrawArcByPoints();
+    const double mid = d.start + d.sweep / 2;
+    const double value = Measured(Norm(Minus(d.p1, d.c)) * d.sweep);
+    Label(Prefixed("\u2312", ds_.Format(value, false)), Plus(d.c, Times(Polar(mid), d.r + txt_ / 2 + gap_)),
+          mid - kPi / 2);
   }
 
   void JoggedRadius() {

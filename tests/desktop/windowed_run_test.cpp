@@ -18,6 +18,7 @@
 #include "import_notes.h"
 #include "qt_run.h"
 #include "windowed_drawing.h"
+#include "read_file.h"
 
 namespace dv {
 std::string TakeImportReport();
@@ -27,12 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& p) { return dvtest::ReadFile(p); }
 
 // How many entities of a type a DXF text holds (lines end in CR LF or LF).
 int Count(const std::string& dxf, const std::string& type) {

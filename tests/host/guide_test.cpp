@@ -7,17 +7,13 @@
 #include <fstream>
 
 #include "host_program.h"
+#include "read_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& p) { return dvtest::ReadFile(p); }
 
 std::string Unescape(std::string s) {
   std::string out;

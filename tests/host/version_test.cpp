@@ -21,17 +21,13 @@
 #include "dvp/files.h"
 #include "dvp/workbook_app.h"
 #include "dvq/sheet_window.h"
+#include "read_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& p) { return dvtest::ReadFile(p); }
 
 class Version : public ::testing::Test {
  protected:
