@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # dv_add_test(NAME SOURCES file... [LIBS lib...])
 # One GoogleTest executable per unit under test, registered with CTest. The tests find the
 # source and build trees in the environment variables DV_SOURCE_DIR and DV_BINARY_DIR.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test executable knows the source and build trees through DV_SOURCE_DIR and
 // DV_BINARY_DIR, also when it is run by hand outside CTest.
 #include <cstdlib>

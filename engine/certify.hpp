@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Confirmation of the tolerance-band decisions that change the structure.
 //
 // The ordinary run decides with the tolerance band. As long as every decision that changes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capacities, error codes and sentinel values shared by every routine of the engine.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact signs of the orientation and sphere determinants, for the rare decisions whose
 // floating-point value is too close to zero for its sign to be trusted.
 //

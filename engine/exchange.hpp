@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formats of the exchange files: the input "datadvn", the result "resdvn" and the marker
 // "finished".
 #pragma once

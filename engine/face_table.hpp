@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Face records, the face hash table, the free lists and the test queue.
 //
 // A face (a, b, c), a < b < c, lives in hash chain ((a*n + b) mod p * n + c) mod p, with n the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choice of the first tetrahedron and detection of the degenerate inputs.
 #pragma once
 #include "codes.hpp"

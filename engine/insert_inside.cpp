@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Insertion of a point inside the hull: inside a tetrahedron, on a face, on an edge.
 #include "face_table.hpp"
 #include "insertion.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Insertion of a point outside the hull: the visible hull faces and the cone of new tetrahedra.
 #include "certify.hpp"
 #include "face_table.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Insertion of point i (larger than every vertex present) into the located tetrahedron, face,
 // edge, or outside the hull. Each routine leaves a valid triangulation containing i and a test
 // queue (m.qfront .. m.qback) of the faces opposite i that must be checked by swapes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane: 3-D Delaunay triangulation of the points in "datadvn" (current directory), written to
 // "resdvn", followed by the empty marker file "finished". No arguments. Exit status 0 once the
 // outcome is in the files, 1 when the files could not be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's working storage: point coordinates, vertex map, face records, boundary records and
 // hash heads, with the counters and list heads that travel with them through every routine.
 #pragma once

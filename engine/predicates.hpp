@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometric tests of the engine and their one tolerance.
 //
 // All decisions are plain 64-bit determinant evaluations compared with a band derived from one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's run: exchange files in the current directory, fixed arrays, the driver.
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full consistency check of the face structure, for tests and debugging.
 #pragma once
 #include <string>

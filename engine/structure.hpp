@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check of the face structure that a run which was not certified throughout leaves behind.
 //
 // Decisions that contradict each other (clouds whose coordinates differ by many orders of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoration of the Delaunay property after an insertion by local transformations (flips).
 #pragma once
 #include "mesh.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point location by a walk through the tetrahedra.
 #pragma once
 #include "mesh.hpp"

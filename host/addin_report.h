@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reports the add-in keeps for its host (lines of text behind an exported function of the loaded
 // add-in library, which asking takes): the text import's skipped lines, where the reading of a data

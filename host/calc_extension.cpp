@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installing and removing the Calc extension with LibreOffice's unopkg.
 #include "calc_extension.h"
 #include "calc_extension_package.h"

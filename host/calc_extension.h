@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Calc extension (an .oxt built with the project: the menu "Dorvane Rori" and its macro):
 // `install --calc` adds it to the user's Calc with unopkg and writes the start script the macro

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the start script's path into the extension package (a zip archive) before it is added.
 #include "calc_extension_package.h"
 

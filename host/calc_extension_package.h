@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The extension package as installed for one per-user folder: the start script's path written
 // into the menu's macro, so that Calc finds the installation whatever its own environment.

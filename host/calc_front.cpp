@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open run's answer to a second start: a local socket named after the run.
 #include "calc_front.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One windowed run over a Calc at a time: a second start from Calc's menu (for the same per-user
 // folder and pipe) does not open a second main window over the first; it asks the open run to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "--calc [PIPE]" on a command line: the pipe of a running Calc.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attaching the host to a running Calc.
 #include "calc_session.h"
 

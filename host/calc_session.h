@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host over a running LibreOffice Calc (`run --calc`, `export --calc`): attaching to the Calc
 // that listens on a pipe, starting one when asked, and registering it as the running spreadsheet

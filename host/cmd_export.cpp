@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori export: what a user does in the add-in's windows to bring a point list into a
 // drawing, in one command. The options are set through the same windows (so they are saved as
 // settings), the data area is defined, Export is pressed, and the drawing is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori gui: the spreadsheet window with no workbook, from which the user opens one and
 // picks the "Dorvane Rori" menu.
 #include <iostream>

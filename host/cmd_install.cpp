@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori install: prepares the per-user root as the product's installer would. The
 // registry keys the add-in expects, the installation folder and the engine in it; settings a
 // user already has are kept, so running it again is harmless.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori run: stands where the spreadsheet application and its add-in workbook stand. It
 // opens the workbook, registers the running applications, creates the add-in's Dorvane object by
 // its programmatic identifier and calls RunProcess, with the user's actions from a script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori settings: the settings as the add-in loads them at the start of a run, and
 // the installation folder as the add-in sees it and where it lies on disk. The add-in library
 // itself reads them (it is loaded, never linked), so what is printed is what a run would use.

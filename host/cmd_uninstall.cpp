@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori uninstall: calls the add-in's StopDorvane, which asks for confirmation and removes
 // the spreadsheet menu and add-in, the registry keys and the installed files, with its log.
 #include <sys/stat.h>

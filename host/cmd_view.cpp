@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori view: shows a drawing in the drawing window, or writes its picture without a
 // display (--png), or opens the window, zooms to the drawing's extents and saves what the
 // window shows (--screenshot), for the README's pictures.

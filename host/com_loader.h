@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CreateObject for the host: finds the class registered under a programmatic identifier in the
 // registry (HKEY_CURRENT_USER\Software\Classes: ProgID -> CLSID -> InprocServer32), loads that

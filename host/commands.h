@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host's subcommands register themselves here; main() dispatches on the first argument.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop entry and its icon: written whole by install, removed by uninstall.
 #include "desktop_entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop entry "Dorvane Rori" that install adds to the user's applications menu (with the
 // logo as its icon) and uninstall removes. With $DORVANE_HOME set, everything stays in that one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A CAD application that passes every call on and tells when the drawing has been shown, and when
 // the export found it unsaved.
 #include "drawing_shown.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The moments a windowed run acts on the drawing: the export has shown the CAD application and
 // zoomed to the drawing's extents (the drawing window shows the result), and the export found

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting what a DXF drawing holds.
 #include "drawing_summary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a DXF drawing holds, read from its file: entities by type, layers, and the faces of its
 // polyface meshes. For the export command's closing lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export requests as the actions a user would take in the windows.
 #include "dvp/ascii.h"
 #include "export_script.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's actions in the add-in's windows that an export request stands for, as a script for
 // the scripted view: options set through the main window and the two option dialogs (as a user

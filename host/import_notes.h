@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the text import skipped, shown in the windows as soon as the import has run: the add-in's
 // note of skipped lines is asked after every event the add-in handled, and a note that is there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the add-in keeps for its host about points it did not read, printed after the run so
 // that no point line or row is left out without a word.

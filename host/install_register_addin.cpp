@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Install step: the add-in library registers itself as the automation server of
 // "Dorvane2004P.Dorvane", so that `run` (and any other client) can create it by that name.
 #include <system_error>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Further steps of "dorvane-rori install", registered from their own files so that the install
 // command need not know them (for example the registration of the add-in library). They run

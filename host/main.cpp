@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori: stands where the spreadsheet application stands. Each subcommand lives in its
 // own file and registers itself in the command table. --version and --help answer from the
 // program's own texts, before any window, office or add-in is touched.

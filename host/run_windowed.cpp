@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed run: the spreadsheet window with the workbook (or a running Calc), the
 // command-bar menu that the installer registered, and the add-in's RunProcess called from it as
 // the spreadsheet's menu calls it. The drawing of the run is kept in the drawing window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run without a script: the spreadsheet window on the desktop, with the add-in's menu, its
 // forms and dialogs in the windowed view.

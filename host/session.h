@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a host command registers for the add-in (the running applications, the class factory of
 // a new CAD application, the view) is taken back however the command ends.

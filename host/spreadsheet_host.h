@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spreadsheet application the host stands for: one per per-user root, whose own folder
 // (<root>/excel) keeps its add-ins list, its menu and the uninstall log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the terrain surface of the last export reported, which the add-in keeps for its host:
 // the figures ("surface: ...", "volume against datum ...") and notes about the data (points at

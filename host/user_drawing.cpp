@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the user's drawing only when the export's result can be kept in it.
 #include "user_drawing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's drawing that a command draws into: checked and opened before anything is drawn.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the per-user root and the locations of the engine and the add-in library.
 #include "user_root.h"
 

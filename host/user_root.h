@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the host's commands need of the per-user root and of the product's own files: checks that
 // say clearly what is wrong, and where the engine and the add-in library lie.

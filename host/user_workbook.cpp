@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the run's workbook without losing another run's update of it.
 #include "user_workbook.h"
 

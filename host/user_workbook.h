@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workbook file a run opened, saved so that no other run's update of it is lost: it is
 // marked in use by this run from the start (other runs may still read it), and a save that would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A view that passes everything to another view and notes what the add-in told the user: its
 // message boxes, and whether the export's progress window reached "Finished".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing of a windowed run: opened or new from the start, shown and saved after every
 // export, never closed away unsaved without a question.
 #include "windowed_drawing.h"

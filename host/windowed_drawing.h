@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing of a windowed run and the drawing window that keeps it. The run's CAD application
 // has one drawing open from the start, as the CAD program would: the file given with --drawing,

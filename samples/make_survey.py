@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes samples/survey.xlsx: a terrain survey of a few thousand points in projected metres.
 
 Heading row (ID, Easting, Northing, Elevation, Description), point IDs as text in column A,

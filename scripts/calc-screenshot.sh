@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's picture of the add-in over a document in Calc, made from the real windows on Qt's
 # offscreen platform with a headless Calc of its own (started and stopped by the tool).
 # Usage: scripts/calc-screenshot.sh [BUILD_DIR] [OUT_FILE]

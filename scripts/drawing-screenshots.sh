@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pictures of the drawing window, taken from the real window: the bundled sample's export
 # (made by scripts/main.sh when it is not there yet) zoomed to its extents, a detail with the point
 # figures and labels, the survey as a terrain surface with contours, and the window keeping a copy

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs dorvane on the bundled terrain sample in a scratch folder and prints a short summary.
 # Usage: scripts/engine-demo.sh [BUILD_DIR] [DATADVN]
 set -euo pipefail

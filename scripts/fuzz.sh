@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer harnesses with clang (ASan + UBSan, in build-fuzz/) and runs each for a
 # bounded time. Hangs (an input that runs longer than the time-out), memory blow-ups (past the
 # RSS / single-allocation limit), leaks and crashes are findings: the harness stops, its input is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main job: builds the project, installs the product into a fresh per-user folder and exports
 # the bundled survey (3000 points) into a DXF drawing with points, labels, new layers and the
 # triangulated surface, through the add-in's own windows; then says where the drawing is and what

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pictures of the windows for the README and the user guide, made from the real windows on Qt's
 # offscreen platform (no display needed): the spreadsheet window with a picked range and its About
 # box, the main window with its face-mode menu, file dialog and colour dialog, the point style,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs the whole test suite.
 # Usage: scripts/test.sh            (release build in build/)
 #        scripts/test.sh --sanitize (AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lenient number reading and rounding with halves to even, as every numeric setting uses them.
 #include "core/Conversions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions the add-in uses wherever a text or a double becomes a number.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dorvane, the add-in's one automation class ("Dorvane2004P.Dorvane"). It holds no state of its
 // own; everything lives module-wide in the library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open-file dialog: the path the user chose, or an empty text on cancel.
 #include <cstdint>

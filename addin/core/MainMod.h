@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Module-wide state of the add-in: the settings kept in the registry, the installation
 // folder, the running spreadsheet application, and the load/save of the settings. It lives as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-in's settings: their in-memory values, and their load from and save to the registry
 // key HKEY_CURRENT_USER\Software\Tarnwell\Dorvane\Options, one value per setting.
 #include <cmath>

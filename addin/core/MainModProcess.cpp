@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start of a run: attach to the spreadsheet application, load the settings, prepare the main
 // window from them and show it until the user closes it.
 #include <exception>

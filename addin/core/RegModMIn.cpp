@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry wrappers. Text travels in the system code page, which is UTF-8 here, so key
 // paths, names and text data pass through unchanged.
 #include "core/RegModMIn.h"

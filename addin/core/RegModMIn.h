@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and writing one named registry value, text (REG_SZ) or 32-bit number (REG_DWORD).
 // Each call opens the key (never creates it) with the six key rights, does its work and closes

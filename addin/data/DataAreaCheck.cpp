@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Defining the data area: the range prompt (hovSet) and the check that finds where the points
 // start and end, the ID and description columns, and fills the point table (CheckRange2).
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the data-area check tells the user beyond its pass or fail: what a cell holds, and where
 // the reading of the points stopped while rows below still hold values.
 #include "data/DataAreaReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point table's module-wide storage: it lives as long as the library stays loaded.
 #include "data/PointTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The point table: the add-in's one in-memory copy of the points the next export draws, and the
 // worksheet range they were read from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text import: a file of "ID X Y Z description" lines becomes a new worksheet under a heading
 // row, and that block becomes the data area through the same check as a picked range.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: controls, option handlers, export and close.
 #include "data/frmMain.h"
 

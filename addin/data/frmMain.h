@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmMain, the add-in's main window: the data area (picked in the worksheet or imported from a
 // text file), the options, and the export to the drawing. Every option change is saved at once.

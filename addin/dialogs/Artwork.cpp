@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures drawn from rules: point figures as the CAD program draws its point display modes,
 // and framed glyphs for the buttons.
 #include "dialogs/Artwork.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The add-in's pictures, drawn in code and looked up by name, so that any view can show them:
 // the 20 point figures of the point style dialog (each in a normal and a highlighted look) and

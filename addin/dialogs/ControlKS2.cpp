@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hover button: pictures, tool tip, pointer tracking by timer, click on release.
 #include "dialogs/ControlKS2.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ControlKS2, the hover button used for every button of the add-in's windows: one picture while
 // the pointer is away, another while it is over the button, a tool tip, and a click when the left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point style dialog: figure pictures, size and displacement boxes with their key filters.
 #include "dialogs/frmStyle.h"
 

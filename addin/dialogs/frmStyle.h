@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmStyle, "Point Style": one of 20 point figures, the point size and the text displacement of
 // point labels (settings PDMode, PDSurround, PDSize, TxtInsert), saved on a valid OK.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Surface dialog: the terrain surface's options, and its LandXML saved at once.
 #include "dialogs/frmSurface.h"
 

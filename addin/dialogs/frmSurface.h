@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmSurface, "Surface": the terrain surface's options (maximum edge, breakline codes, contour
 // interval and major step, datum, LandXML file, faces as polyface meshes or 3DFACE entities),

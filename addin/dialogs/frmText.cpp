@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point text dialog: label flags with "Coordinates" and "Z-coordinate only" exclusive, and
 // the decimals box, enabled while one of those two is checked.
 #include "dialogs/frmText.h"

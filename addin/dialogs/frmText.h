@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmText, "Point Text": which labels the export writes beside each point and the decimals of
 // coordinate labels (settings TxtOption and NumDecimals). Works on private copies; OK saves them.

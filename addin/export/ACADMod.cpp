@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export to the drawing: point style, points, polyline, labels, layers and the surface.
 #include "export/ACADMod.h"
 

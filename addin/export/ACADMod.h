@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export to the drawing: points, polyline, labels, layers and the triangulated surface.
 #include <array>

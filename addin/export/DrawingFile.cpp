@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a drawing that only the export has seen, where the user finds it.
 #include "export/DrawingFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a drawing goes that the export drew in an application it had to start itself.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange files with the triangulation program: the input it reads and the result it writes.
 #include "export/ExchangeFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exchange files with the triangulation program: "datadvn" (the points), "resdvn" (faces or
 // an error line).

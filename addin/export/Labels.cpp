@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Label texts: decimal rounding with halves to even and the user's decimal separator.
 #include "export/Labels.h"
 

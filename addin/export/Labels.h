@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts written beside each point: point ID, coordinates or Z alone, rounded to the chosen
 // number of decimals and written with the user's decimal separator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layer numbers and colour components of the export's new layers.
 #include "core/Conversions.h"
 #include "export/ACADMod.h"

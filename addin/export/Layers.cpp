@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New numbered layers for points and labels, in the chosen colour, and for the terrain surface.
 #include "export/Layers.h"
 

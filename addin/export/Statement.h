@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running a statement whose failure is skipped: the error is caught, its description returned,
 // and the caller goes on with the next statement.

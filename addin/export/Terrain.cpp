@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export's terrain surface: the TIN, its faces, contours and labels, figures and LandXML.
 #include "export/Terrain.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terrain surface: the ground of the points as a plan TIN (breaklines from the descriptions,
 // a maximum edge), drawn as polyface meshes or 3DFACE entities on a layer of its own, contour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting the surface into polyface meshes that fit their 16-bit numbers.
 #include "export/TerrainMesh.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The surface's triangles as polyface meshes: a mesh numbers its vertices with 16-bit integers
 // and counts its vertices and faces in 16-bit fields, so a surface beyond either limit is drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the terrain surface's settings.
 #include "export/TerrainOptions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terrain surface's options as the export uses them, read from their settings: numbers as
 // whole texts (an option that is set but no number is refused with a message that names it,

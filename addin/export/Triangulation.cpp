@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The triangulation run: a private exchange folder, the program, the result and the polyface mesh.
 #include "export/Triangulation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The triangulated surface: the points handed to the triangulation program through the
 // exchange files in a folder this run holds alone in the installation folder, its triangles read

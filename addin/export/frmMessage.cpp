@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export's progress window.
 #include "export/frmMessage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress window of the export: caption "Dorvane Rori", the step text Label1, the progress
 // bar ProgressBar1 (0 to 100), and the hover button hovCancel, shown while the triangulation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The uninstall log: one line per step, its text and its status. Without an open file (the
 // spreadsheet application could not be reached, or its folder is not writable) lines go nowhere.

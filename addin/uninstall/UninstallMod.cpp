@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Removal of the product: the spreadsheet menu and add-in workbook, the registry keys and the
 // files in the installation folder, each step written to "Dorvane-uninstall.log".
 #include "dvp/ascii.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Removes the product: the spreadsheet menu and add-in, the registry keys, the installed files.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted export of a survey from the document open in a live (headless) Calc, against the
 // same export from the .xlsx file: `dorvane-rori export --calc` and `dorvane-rori export FILE`,
 // run alternately, with and without the triangulated surface. Prints the median wall time of

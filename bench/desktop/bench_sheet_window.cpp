@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_sheet_window [ROWS]: writes a survey workbook of ROWS rows (default 100,000; ID, X, Y, Z,
 // description), then opens it in the spreadsheet window on the offscreen platform and scrolls
 // through it. Prints the time to read the workbook, to show it, and the median and worst time of

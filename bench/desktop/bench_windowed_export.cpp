@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed run's two waits a user feels: from the menu pick to the main window on screen, and
 // from the Export button to the drawing in the drawing window and in its file, for a survey of
 // N points with ID and Z labels and all faces of the triangulation (the real windows on Qt's

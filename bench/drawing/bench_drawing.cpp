@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing window on a big drawing: 10000 survey points with ID and elevation labels and
 // descriptions, and every face of their triangulation, exported by the product itself. Prints the
 // time to read the drawing, the median frame time of the window while the user pans and zooms

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Speed and memory of dorvane against TetGen (tetgen -QfN) and qhull (qdelaunay Qt i).
 
   bench.py [--build BUILD_DIR] [--reps 15] [--sets uniform-35000,terrain-35000,uniform-10000]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a drawing in binary DXF against its ASCII twin, in every reader of this build: the tags
 // with the drawing's structure (what the export and the drawing window share), the export's
 // opening of the drawing, the drawing window's scene and the listing the export prints at its end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole export of a survey workbook with labels and the triangulated surface (all faces),
 // from opening the workbook to the written DXF and the listing of what it holds (which the export
 // command prints at its end), with the time of each step of the progress window and the peak

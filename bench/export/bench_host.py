@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Time and peak memory of a whole `dorvane-rori export`, against other builds side by side.
 
   bench_host.py [--build BUILD_DIR] [--points 10000] [--reps 7] [--also NAME=PATH ...]

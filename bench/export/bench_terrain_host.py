@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Time and peak memory of `dorvane-rori export` with the terrain surface against the same export
 without a surface, run side by side.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeping runs apart costs per run, as medians over many runs, each against what it replaces:
 //   folder   a private exchange folder made, three files written into it, and removed; against
 //            deleting the three files in the shared installation folder and writing them there

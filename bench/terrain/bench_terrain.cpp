@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground surface of a survey of 30000 points (the bundled survey's terrain, millimetre
 // coordinates in projected metres): the TIN, contours every 0.5 m, figures and volumes, the
 // LandXML document and elevation look-ups, each the median of several runs in CPU time (the

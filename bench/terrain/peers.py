@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times the peers of bench_terrain on the same points: scipy's Delaunay (qhull) for the plan
 triangulation and matplotlib's tricontour on that triangulation at the same levels.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a large workbook after a sheet is added takes no longer than reading it: the save writes
 // the new sheet and the sheet list and copies every other part with its compressed data. Prints
 // the medians of reading the workbook, of saving it in place after a text import's sheet was

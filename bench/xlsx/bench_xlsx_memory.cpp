@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory of reading a large workbook: a survey sheet of ROWS rows (ID, X, Y, Z, and a
 // description in every seventh row), written as a spreadsheet program writes it (texts as shared
 // strings, or inline with --inline). Each run reads it in a child process of its own, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipe connection to the office, its time-outs and the translation of the office's errors.
 #include "bridge.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The connection to a running office over a named pipe, and the one way every call over it is
 // made: with a time-out, and with the office's exceptions turned into dvp::PlatformError.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet application over a running Calc: the active document, the range prompt over
 // the user's selection, application settings, and the add-ins list and menu of its folder.
 #include "dvcalc/calc_app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Calc document as a workbook: its sheets, the active one, adding a sheet, saving.
 #include <algorithm>
 

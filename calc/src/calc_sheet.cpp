@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sheet of a Calc document: cells read in blocks, writes (deferred while the screen is not
 // updated), the selection and the used area.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window Calc shows a document in, from the document's view (its controller).
 #include <com/sun/star/uno/Reference.hxx>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The documents and sheets of the Calc behind the application, as dvp::xl workbooks and
 // worksheets. One object per document and per sheet, so that ranges compare by their sheet.

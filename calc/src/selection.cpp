@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cells selected in a document's view.
 #include "selection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a Calc that listens on a pipe, and stopping it again.
 #include "dvcalc/soffice.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dv-calc-screenshot OUTFILE [WORKBOOK]: a picture of the add-in's windows over a document open
 // in Calc, as "dorvane-rori run --calc" shows them: the main window, and the range prompt whose
 // address follows the columns selected in Calc. A headless Calc of its own (private profile,

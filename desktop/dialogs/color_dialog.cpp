@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour dialog, starting at the caller's colour; its custom-colour part closed on request.
 #include <QColorDialog>
 #include <QPushButton>

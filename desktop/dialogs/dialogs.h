@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system dialogs of the windowed view: message boxes, the open-file dialog and the colour
 // dialog, each filled from the caller's record as the add-in gives it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes with the vb buttons, icons, default button and answer codes; the owner of
 // dialogs that stand over another program's window.
 #include <QMessageBox>

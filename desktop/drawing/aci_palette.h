@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CAD program's 255 colour numbers (ACI) as RGB.
 #include <cstdint>

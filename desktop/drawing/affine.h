@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // 3-D affine maps for placing entities: the object coordinate system of planar entities and
 // the placement of block references. The window draws the plan (x, y) of the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arrowheads of leaders and dimensions drawn without their block: the drawing's own arrow block
 // where it has one, else the standard shapes, drawn in a frame with the tip at the origin and
 // the arrow's body towards negative x, one unit long.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Curves as the drawing window needs them: points along arcs, B-splines and NURBS evaluated
 // from control points, knots and weights, and smooth curves through fit points. Points come

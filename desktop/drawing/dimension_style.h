@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dimension variables the drawing window needs to draw dimensions and leaders that come
 // without their picture (a block): sizes, text placement, number format, arrowheads. They come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing window's plan view: wheel zoom about the pointer, drag to pan (left or middle
 // button), zoom to extents (double click with the middle button), the pointer's drawing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing window: the plan view of a drawing with a layer list (visibility boxes), a tool
 // bar (zoom to extents, zoom in and out, open another drawing) and a status line with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing window as the place the drawing of an export is kept: Save, Save as, the title
 // and status line that say whether and where it is saved, and the question before unsaved
 // changes go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dimensions that come without their picture (a block): drawn from their definition points as
 // a CAD program would draw them with the dimension style: extension lines, dimension line or
 // arc, arrowheads (or ticks) and the measurement (or the text that replaces it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The group values of one DXF record as the drawing window reads them: strictly (a number that
 // does not parse is damage, reported with the entity's type and handle), and only up to an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HATCH: boundary paths (polylines with bulges, or edges: lines, arcs, elliptic arcs, splines)
 // in the hatch's plane, filled solid (or with the first colour of a gradient) or hatched with
 // the pattern lines, which the entity holds already scaled and turned.

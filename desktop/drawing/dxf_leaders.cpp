@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LEADER and MULTILEADER. A LEADER holds its vertices in world coordinates, takes its arrowhead
 // and sizes from its dimension style (with the entity's overrides) and leaves its text to an
 // MTEXT of its own. A MULTILEADER carries everything in its context data: leaders of leader

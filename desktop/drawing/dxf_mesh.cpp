@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MESH (subdivision mesh): the edges of its faces at level 0, each once. Face lists name their
 // corners by vertex number; numbers outside the vertex list are left out.
 #include <algorithm>

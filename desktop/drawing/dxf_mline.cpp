@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MLINE: parallel element lines through its vertices. Each vertex carries its mitre direction
 // and, per element, the distance along it to the element's line, so the geometry is final; the
 // multiline style (by handle, else by name) gives the elements' colours, the fill, the mitres

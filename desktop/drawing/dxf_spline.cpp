@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SPLINE: control points with knots (and weights when rational) where the entity has them,
 // else its fit points with their end tangents.
 #include <algorithm>

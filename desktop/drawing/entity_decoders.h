@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entities the drawing window draws beyond lines, arcs, polylines, texts and block
 // references, each decoded from its record into the scene through an EntityOutput.

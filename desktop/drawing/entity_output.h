@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the entity decoders of the drawing window draw through: the batches of the scene being
 // read (by layer, colour and lineweight), the limit on what a drawing may expand to, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ground surfaces of a drawing: collected while it is read, and asked for an elevation.
 #include <map>

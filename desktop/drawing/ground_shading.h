@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ground surfaces drawn as a CAD or GIS program shows a terrain: every pixel of a triangle in
 // the colour of its elevation on a ramp (green low ground, through yellow and brown, to white

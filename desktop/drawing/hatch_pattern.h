@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pattern lines of a hatch: families of parallel (dashed) lines cut to the hatched area, whose
 // boundary rings bound it under the even-odd rule (a ring inside another is a hole, an island

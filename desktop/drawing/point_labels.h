@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The survey points of a drawing and their labels. The export writes each point's label (ID,
 // coordinates or elevation, two blanks between parts) at (x + d, y + d, z) and its description

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // 2-D polylines as a CAD program shows them: straight and arc (bulged) segments, and segments
 // with a width as filled bands whose straight neighbours meet in a mitre.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proxy graphics: the picture an application saves with its own entities so that programs that
 // do not know them can still show them. It is a little-endian byte stream (hex text in groups
 // 310, its length in group 92, or 160 from the 2010 format on): a header (total size, number of

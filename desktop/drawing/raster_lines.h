@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One-pixel lines and dots written straight into a 32-bit image, without anti-aliasing: many
 // times faster than the painter for the tens of thousands of long lines of a big mesh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures of a drawing without a window (QPainter on a QImage): for `dorvane-rori view --png`
 // and for scripts. Needs a QGuiApplication (the offscreen platform will do) for the fonts.

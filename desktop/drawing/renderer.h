@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a scene into a picture: a plan view on a dark background, each batch in its colour,
 // only the chunks the view can see, at the detail the zoom needs (arcs with as many segments

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the drawing window shows, in drawing units: every visible entity of model space, block
 // references expanded, reduced to six kinds of primitive (line segments, elliptic arcs, point

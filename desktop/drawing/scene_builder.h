@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Collects primitives into the batches of a scene and, once everything is in, sorts each batch
 // along a space-filling curve and cuts it into chunks with bounding boxes.

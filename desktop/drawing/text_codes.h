@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The control codes inside drawing texts, resolved to what a reader sees. Input and output are
 // UTF-8; \U+XXXX escapes are already resolved by the drawing's text codec.

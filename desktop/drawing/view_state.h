@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which part of the drawing a picture shows: the drawing point at the picture's centre and the
 // pixels per drawing unit. Drawing y grows upwards, picture y downwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dvq/app_range_source.h"
 
 #include "dvp/error.h"

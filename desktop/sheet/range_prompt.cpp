@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range prompt: the address follows the selection in the sheet until OK or Cancel.
 #include "sheet/range_prompt.h"
 

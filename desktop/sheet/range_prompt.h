@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The range prompt: a small dialog over the spreadsheet window that does not hold the sheet up.
 // While it is open the user selects cells or columns in the sheet (or types an address) and the

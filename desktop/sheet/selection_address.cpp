@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block addresses in A1 notation, optionally with the sheet's name.
 #include "dvq/selection_address.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet's cells for a table view: values as the workbook holds them.
 #include "sheet/sheet_model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One worksheet as a table model: every row and column of the sheet, and data() asked only for
 // the cells on screen, so a sheet of a million rows costs no more to show than one of ten.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet window: grid, sheet tabs, name box, File and Help menus and the command-bar
 // controls.
 #include "dvp/ascii.h"

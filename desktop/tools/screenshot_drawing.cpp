@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the drawing window keeping the drawing of an export: a copy of the given drawing,
 // changed as an export changes it and not saved yet (the unsaved bar, the status line), its File
 // menu, and the question the window asks before it closes.

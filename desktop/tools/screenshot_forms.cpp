@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the add-in's forms and of the dialogs and the menu they open, shown by the windowed
 // view as in a run.
 #include <QApplication>

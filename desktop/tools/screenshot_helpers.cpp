@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving pictures, pop-ups drawn over their window, and waiting for a modal window to take its
 // picture.
 #include <QApplication>

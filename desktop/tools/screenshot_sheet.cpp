@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the spreadsheet window: the bundled survey with its data columns picked while the
 // range prompt is up, and the About box of its Help menu.
 #include <QAction>

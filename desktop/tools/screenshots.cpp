@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dv-screenshots OUTDIR [WORKBOOK] [--points FOLDER]: pictures of the real windows for the README
 // and the user guide. The add-in's forms and the dialogs they open are shown by the windowed view
 // as in a run (the file dialog in FOLDER); the spreadsheet window shows the workbook (the bundled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of dv-screenshots, made from the real windows: each routine opens its windows as
 // a user would meet them, saves what they show into the output folder and closes them again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two-colour rasters of the add-in's artwork turned into images, each made once.
 #include "view/art_pixmaps.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The add-in's pictures (dv::art, two-colour rasters looked up by name) as Qt images.
 #include <QColor>

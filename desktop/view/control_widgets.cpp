@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widgets of a form's controls: user actions go to the model, the model is shown again.
 #include "view/control_widgets.h"
 

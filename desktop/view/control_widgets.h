@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widgets that show the controls of a form. Each keeps no state of its own that the model
 // holds: a user's action goes to the control (through its window's Deliver) and the widget then

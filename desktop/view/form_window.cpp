@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form's window: widgets built from the controls, shown from the model after every event.
 #include "view/form_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One form as a top-level window: a widget per control at the control's position and size
 // (twips / 15 logical pixels; Qt scales logical pixels with the screen's device pixel ratio),

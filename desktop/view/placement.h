@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the view's windows open on the screen: a form beside the sheet's data (never over its
 // first columns), a prompt beside the form it was opened from (never under or over it).

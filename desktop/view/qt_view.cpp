@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed view: forms as windows with nested loops for modal ones, dialogs, the pointer.
 #include "dvq/qt_view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marking a user's document in use: a lock file beside it, held with the system's file lock.
 #include "dvp/document_lock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fault injection: a table of armed members, checked by every service member before it acts.
 // Nothing is armed in normal runs, so Check costs one relaxed atomic load there.
 #include "dvp/faults.h"

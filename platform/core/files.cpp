@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders under the per-user root: Windows paths mapped onto native ones, matched
 // component by component without regard to case, and the file calls the add-in makes.
 #include "dvp/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running-object table and the class factories, shared by the host and the add-in library
 // (both use this one shared library, so they see the same tables).
 #include "dvp/objects.h"

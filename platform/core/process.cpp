@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting programs without waiting for them, and learning whether they still run.
 // A command line is split as the system does it (quotes group blanks; \" is a quote), and a
 // bare program name is looked up in the current directory first, then along the PATH, with

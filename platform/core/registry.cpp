@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry calls: argument checks as the system makes them, then the current backend.
 #include "dvp/registry.h"
 

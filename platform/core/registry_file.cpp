@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A registry root's file: fresh reads, locked updates, saves that never leave it half written.
 #include "core/registry_file.h"
 

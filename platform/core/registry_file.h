@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One registry root kept in its text file: read when the file changed, changed under an
 // exclusive lock on a companion lock file, and replaced atomically (temporary file, flush,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default registry backend: the per-user root's files, with handles for opened keys.
 #include <cstring>
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registry keys in memory and their text file form.
 #include "core/registry_tree.h"
 #include "dvp/ascii.h"

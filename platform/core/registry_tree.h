@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keys and values of one registry root in memory, and their text form: the registry
 // editor's export format ("Windows Registry Editor Version 5.00", one [ROOT\path] section per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's own exchange folder: the first free one, held with a lock on the folder itself.
 #include "dvp/run_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file whole: a temporary file beside it, made durable, then renamed over it.
 #include "dvp/safe_save.h"
 

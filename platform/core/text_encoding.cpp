@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding the text files users hand over into UTF-8, with iconv for the code pages.
 #include "dvp/text_encoding.h"
 

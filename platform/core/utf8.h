@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8: encoding one code point, and reading text that may not be valid UTF-8, for the readers
 // that decode escapes and code pages and for what the programs print.

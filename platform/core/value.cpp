@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions of values: text and number as the spreadsheet's automation does them.
 #include "dvp/value.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing objects behind dvp::cad: one DrawingDocument per open drawing; model space,
 // layer collection, layers and entities are views that share the document's state.

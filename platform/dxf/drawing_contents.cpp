@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listing what a drawing file holds.
 #include "dvp/drawing_contents.h"
 

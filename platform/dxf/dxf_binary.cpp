@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Binary DXF values: the form of each group code, and the writing of a value's text in it.
 #include "dxf/dxf_binary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Binary DXF: the 22-byte sentinel, then tags of a group code (one byte in R12 files, 255 and a
 // 2-byte code for codes from 255 on; two bytes, little-endian, from R13 on) and a value whose

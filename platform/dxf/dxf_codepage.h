@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text encoding of drawings: drawings before AC1021 store text in their code page
 // ($DWGCODEPAGE such as ANSI_1252) with \U+XXXX escapes for characters outside it; AC1021 and

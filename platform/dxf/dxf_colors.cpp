@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ACI colour numbers: the CAD program's 255-colour palette, used as the approximation of a
 // true colour (group 62 beside group 420) for programs that read only colour numbers.
 #include <array>

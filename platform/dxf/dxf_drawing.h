@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A DXF drawing as the CAD application keeps it: the file's records as read (ASCII or binary),
 // plus a model of what was added since (layers, points, 3-D polylines, texts, polyface meshes)

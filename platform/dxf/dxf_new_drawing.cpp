@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The empty drawing behind "new drawing": a complete, minimal 2004-format (AC1018) file with the
 // standard tables, model and paper space, and the root dictionary.
 #include "dxf/dxf_drawing.h"

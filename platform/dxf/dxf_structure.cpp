@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sections and tables that open and close in order, an EOF at the end, and the two faults that
 // are mended rather than refused.
 #include "dxf/dxf_structure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one reading of a drawing's structure that the drawing window and the export share: the same
 // file is read by both, or refused by both with the same reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One reader of DXF tags for both forms of the file: ASCII (a group code line and a value line
 // per tag, LF or CR LF, an optional UTF-8 byte order mark) and binary (dxf_binary.h). It hands

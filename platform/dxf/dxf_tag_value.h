@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The value of one DXF tag, as text. A value read from a file views the file's bytes, which its
 // TagFile keeps alive (no allocation per tag: a drawing of millions of tags costs little more

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing tags in a file's own form: ASCII with the file's line end, or binary with its group
 // code layout. Output collects in a buffer that is handed to a sink whenever it passes 1 MiB,

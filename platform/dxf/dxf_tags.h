@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Group-code level view of a DXF file, ASCII or binary: tags (group code + value exactly as read)
 // grouped into records, each record starting at a group code 0 tag. Everything the drawing layer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms and their controls as plain objects: state, events and the listing a view prints.
 #include "dvp/forms.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's actions of a script, followed against the active form of the scripted view.
 #include <algorithm>
 #include <charconv>

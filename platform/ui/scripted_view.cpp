@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted view: prompts, dialogs and windows answered from a script, and what a user would
 // see printed one line each.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // State of the scripted view, shared by its prompt/window half (scripted_view.cpp) and its
 // action half (scripted_actions.cpp).

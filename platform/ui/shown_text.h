@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How texts appear in the scripted view's one-line output: line breaks (CR LF, a lone CR or a
 // lone LF) become the two characters \n, so that every message, label and listing stays on one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current view and the system-named calls that go through it.
 #include <iostream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Column letters and A1-style references.
 #include "xlsx/a1_address.h"
 

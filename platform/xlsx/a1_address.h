@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A1-style cell references: parsing and the errors of out-of-sheet positions.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // addins.txt and menus.txt: one entry a line, two fields separated by a tab, '#' comments.
 #include "xlsx/app_lists.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's add-ins list and command-bar controls, kept as text files in its folder.
 #include <string>

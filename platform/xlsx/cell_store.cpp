@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sheet's cells in a sorted run with a side map (see cell_store.h).
 #include "xlsx/cell_store.h"
 

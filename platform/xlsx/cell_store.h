@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cells of a sheet by key (row and column in one number), in key order, taking little more
 // memory than the cells themselves: a sorted run of (key, value) entries that a reader fills in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safe replacement of files and whole-file reads.
 #include "xlsx/file_replace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workbook: its sheets, the active sheet, its file and whether it has unsaved changes.
 #include <algorithm>
 #include <cctype>

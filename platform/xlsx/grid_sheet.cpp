@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A worksheet of sparse cells: only cells that hold a value take memory.
 #include "xlsx/workbook_model.h"
 

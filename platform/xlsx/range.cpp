@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ranges of a worksheet: positions, addresses and cell values.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared strings and the worksheets of a package, read element by element as the XML
 // streams past. Each scanner follows where it is in the document by depth: only the elements the
 // workbook format puts at that place count, as a tree reader that looks for named children

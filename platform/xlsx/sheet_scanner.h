@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two large parts of a workbook package read as they stream past (see xml_stream.h): the
 // shared strings, and each worksheet's cells. Memory grows with the strings and cells kept, not

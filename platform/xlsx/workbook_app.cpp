@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet application: open workbooks, the active one, the range prompt, application
 // settings, the add-ins list and the command-bar controls.
 #include "dvp/workbook_app.h"

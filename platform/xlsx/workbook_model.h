@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The in-memory workbook: worksheets of sparse cells, the active sheet, each sheet's selection,
 // the file the workbook belongs to and whether it has changes not yet written there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading .xlsx workbooks: the package's relationships and the workbook's sheet list (small
 // parts, read whole), then the shared strings and the cell values of every worksheet, read as
 // they are inflated so that a large sheet never sits in memory as XML (sheet_scanner.h).

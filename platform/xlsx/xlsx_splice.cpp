@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing only what changed into a workbook's .xlsx package. Parts nobody changed are copied with
 // their compressed data; the workbook part, its relationships and the content types are edited in
 // place when sheets are added (every other element and attribute stays); a sheet of the file in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving a workbook that was read from an .xlsx file by writing only what changed into its
 // package: every part the run did not change keeps its bytes (and its compressed data).

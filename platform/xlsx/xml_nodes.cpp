@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part names, cell-text escapes and the faithful writing of parsed parts.
 #include "xlsx/xml_nodes.h"
 

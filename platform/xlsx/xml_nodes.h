@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers over pugixml for the parts of a workbook package: elements and attributes are
 // found by their local name, so documents that give a namespace a prefix ("x:c") read the same;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streaming XML with expat: handler calls out of the C parser, and errors carried back out.
 #include "xlsx/xml_stream.h"
 

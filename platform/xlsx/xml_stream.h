@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a large XML part as it is inflated, element by element (with expat), so that only the
 // piece in hand is in memory, never the whole part or a tree of it. Names reach the handler by

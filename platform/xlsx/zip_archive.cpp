@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zip archives with libzip, held in memory: reading parts in bounded steps, and rewriting an
 // archive with some parts replaced while the others keep their compressed data.
 #include "xlsx/zip_archive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Zip archives (an .xlsx file is one): reading parts, and making a new archive from an old one in
 // which only some parts are replaced or added.

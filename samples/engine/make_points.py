@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a fixed-seed point set in the "datadvn" format of dorvane (and optionally qhull's input).
 
   make_points.py terrain N SEED OUT [--origin X,Y] [--faceopt 1] [--qhull FILE] [--node FILE]

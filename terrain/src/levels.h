@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The contour levels: the multiples of the interval, taken as decimals, so interval 0.1 gives
 // the level 0.3 exactly as the double nearest to 0.3 (which is what a survey holds for 0.3),

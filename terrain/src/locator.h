@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the triangle under a plan position: a grid of cells over the triangulation, each
 // holding a triangle near it, and a walk from there across the triangles towards the position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The triangulation in plan as plain arrays, shared by the contour tracer, the figures and the
 // point location.

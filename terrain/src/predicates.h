@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The geometric decisions of the surface, exact for every pair of doubles: the triangulation
 // itself is CGAL's, with the same exact predicates; these are the ones our own code asks.

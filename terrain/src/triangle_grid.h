@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the triangle under a plan position among triangles that need not form one
 // triangulation (a surface read back from a drawing: pieces with holes, gaps, overlaps): a grid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one unit that sees CGAL's triangulations: Delaunay in plan with exact predicates (the
 // kernel's filtered predicates decide every orientation and in-circle test exactly) and
 // inexact constructions, which only the rare breakline crossings need. Without breaklines the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The add-in in this process over the shared live Calc: a folder and a per-user root of the
 // test's own, a connection registered as the running spreadsheet, and a survey document to work

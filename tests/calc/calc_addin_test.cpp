@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-in itself over a live headless Calc, in this process: the range prompt takes what the
 // user selects in Calc while it is up, and a Calc closed in the middle of a run gives the add-in's
 // own error message instead of a hang.

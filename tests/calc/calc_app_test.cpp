@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet application over a live headless Calc: documents, values, addresses, the
 // selection, adding a sheet, refusing what cannot be written, and a Calc that dies or hangs.
 #include <gtest/gtest.h>

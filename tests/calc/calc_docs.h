@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Documents for the Calc tests, written as .xlsx files by the file-backed spreadsheet
 // application, so that what Calc shows is checked against a writer of our own that its own tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori over a live headless Calc, end to end: `run --calc` defines the data area in the
 // document open in Calc and imports a text file into it (unsaved), `export --calc` draws the same
 // drawing as the export from the workbook file, a missing Calc is reported, `install --calc`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test over the shared live Calc: a folder of its own, a connection, and the documents it
 // loaded, closed again (unsaved) when the test ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-in's windows over a live headless Calc, as "run --calc" shows them (Qt's offscreen
 // platform): the range prompt shows the selection in Calc when it opens and follows the user's
 // new selections there while it is up, an address typed into it stays until the user selects

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One headless Calc for a whole test program (or benchmark): a private profile in a temporary
 // folder, a pipe name of its own, started on first use and stopped by its process id when the

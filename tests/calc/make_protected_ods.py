@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a small spreadsheet whose document structure and first sheet are protected (an
 OpenDocument file: Calc reads its protection flags, where it ignores those of an .xlsx).
 Usage: make_protected_ods.py OUT.ods"""

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs a macro in the Calc that listens on a pipe, as a menu entry would run it.
 
 Usage: run_calc_macro.py PIPE SCRIPT-URL

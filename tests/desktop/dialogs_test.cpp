@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes, the open-file dialog and the colour dialog of the windowed view, answered by
 // the test as a user would answer them.
 #include <gtest/gtest.h>

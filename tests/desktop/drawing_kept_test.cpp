@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing window as the place a drawing is kept: the title and status line say whether and
 // where it is saved, File > Save (Ctrl+S) writes it, a save the file refuses leaves it unsaved
 // with a message naming the file, and opening another drawing over unsaved changes asks first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's windowed commands from a shell: without a display they say what to use instead;
 // install adds the desktop entry where the per-user folder rules put it, uninstall removes it.
 #include <gtest/gtest.h>

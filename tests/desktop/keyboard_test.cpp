@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog of the add-in from the keyboard alone, as desktop dialogs work: Tab through the
 // controls (the figure grid is one stop, moved in with the arrow keys), Space and Enter press the
 // focused button, Enter presses the default button where the control has no meaning of its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The add-in's main window run in the windowed view over the spreadsheet window, with a user at
 // the mouse and keyboard (UiDriver), on Qt's offscreen platform.

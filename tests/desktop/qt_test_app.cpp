@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt application of the desktop suites: on the offscreen platform unless the caller chose
 // another, so the suites need no display. Also the leak checker's list of leaks that are Qt's
 // and its libraries' own (font configuration and the platform plugin keep caches for the life

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-in's own windows under the windowed view, driven with real mouse and key events on the
 // offscreen platform: clicks, keys through the filters, Tab and Enter, a pop-up menu pick, the
 // hover button's looks, handler errors; and one table of user actions run through the scripted

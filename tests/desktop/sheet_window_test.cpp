@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet window: addresses of selections made with the mouse in the grid (cells, whole
 // columns, another sheet), the range prompt that follows them, sheets added by the add-in, a
 // damaged workbook, the question before unsaved changes are closed away, and saves that would go

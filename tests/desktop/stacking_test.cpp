@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-in's windows on a real X display with a window manager (Xvfb and openbox, started and
 // stopped by this program): they are transient for the window they work over, so the window
 // manager keeps them above it when the user clicks into the sheet; the range prompt is transient

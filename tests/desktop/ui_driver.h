@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A user at the windowed view: follows the scripted view's action lines (click, type, key,
 // select, menu, close, answer ...) with real mouse and key events on the widgets, from the event

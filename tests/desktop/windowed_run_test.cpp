@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day's work in the windowed run, driven with real mouse and key events on the offscreen
 // platform: the spreadsheet window, the add-in's windows and the drawing window as the host wires
 // them. Two exports without a drawing of the user's end in one saved file; a drawing left unsaved

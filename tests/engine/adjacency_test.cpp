@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adjacency links against the table: a run that follows the links (and keeps the table only
 // as insertion stamps, rebuilt at the end) must leave every array exactly as a run that searches
 // the table for every face.

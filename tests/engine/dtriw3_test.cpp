@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver on whole point sets: the structure is checked after every insertion.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks dorvane's result on a point set in exact arithmetic.
 
   exact_delaunay.py DATADVN RESDVN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled survey terrain (millimetre coordinates, nearly flat tetrahedra everywhere) checked
 // in exact integer arithmetic: every interior face of dorvane's result must be locally Delaunay.
 // Floating-point oracles are not reliable on such data, so this check does not use one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact signs of the orientation and sphere determinants, and the filtered tests built on them.
 #include <gtest/gtest.h>
 

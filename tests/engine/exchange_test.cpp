@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading "datadvn" and the exact bytes of the result lines.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Face records, hash chains, free lists and the test queue.
 #include <gtest/gtest.h>
 

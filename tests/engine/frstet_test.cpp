@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choice of the first tetrahedron and the degenerate inputs.
 #include <gtest/gtest.h>
 

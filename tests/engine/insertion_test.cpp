@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Insertion of one point into the first tetrahedron, in each of the ways the walk can place it,
 // and the flips that follow; the whole structure is checked after each insertion.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane against an independent oracle: for clouds in general position the faces written must be
 // exactly the Delaunay faces that qhull computes (every triangle of its tetrahedra, or the hull
 // triangles: those in exactly one tetrahedron). Also the memory taken for the largest input.

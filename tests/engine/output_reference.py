@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The bytes dorvane writes on a fixed collection of point sets, kept as a table of hashes.
 
   output_reference.py check DORVANE [--table FILE]   compare DORVANE's output with the table

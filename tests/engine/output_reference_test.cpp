@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane's output on a fixed collection of point sets (random clouds of 5 to 35000 points,
 // terrains, integer grids in input and shuffled order, cospherical and coplanar sets, two planes,
 // cubes, hull-only output, every error code, scrambled lattices) must stay byte for byte what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three geometric tests and their tolerance band.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dorvane program run end to end in a scratch folder: exact bytes of every outcome.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real dorvane program in a fresh scratch folder.
 #pragma once
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point location: every location code of the walk.
 #include <gtest/gtest.h>
 

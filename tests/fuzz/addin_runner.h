@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run of the add-in's main window for the harnesses that drive it with a script: a registry in
 // memory with the product's keys, a spreadsheet application whose new workbook holds a small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .csv reader, and the round trip of a saved .csv: whatever a file held when read, writing
 // it and reading it again gives the same cells.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing window's reader: any input is read into a scene or refused with a PlatformError,
 // within the limit on what a drawing may expand to. A scene that is read holds only finite
 // coordinates, and every filled area's rings lie within its batch's points.

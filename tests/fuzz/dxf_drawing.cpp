@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DXF reader (ASCII and binary), and the read-add-write round trip of an export: open a
 // drawing, add two new layers, a point, a text, a 3-D polyline and a polyface mesh, write it and
 // read it back. A drawing may be refused (PlatformError); one that is accepted must never be

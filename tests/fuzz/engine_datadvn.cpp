@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on a "datadvn" text: the reader, then for readable input the whole triangulation on
 // small arrays, with the face structure checked after every insertion. An error code is a fine
 // outcome; success must mean a consistent face structure when the last point is in.

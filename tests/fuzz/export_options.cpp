@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options of `dorvane-rori export`: one argument a line. Options that the parser accepts
 // become the user's actions in the windows; those actions must all be followed without a script
 // error, and must leave exactly the settings that were asked for unless a window said why not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the fuzz harnesses: a scratch folder for readers that take a path, a simple
 // text container for inputs made of several named parts, and the way a harness reports a broken

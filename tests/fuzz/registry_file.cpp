@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry's root files: any text is read as a registry file of the root or refused, and
 // what was read is written so that reading it again gives the same keys and values.
 #include <string>

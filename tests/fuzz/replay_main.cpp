@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a harness over saved inputs without libFuzzer, so that every build of the test suite
 // (g++, and the sanitized one) runs the corpora and the kept reproducers.
 //   fuzz_replay_NAME [--skip LIST] PATH...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text import's reader on a point file ("ID X Y Z description" lines): whatever the bytes,
 // it reads them or says it could not, every point it keeps is complete, and its texts are UTF-8
 // (decoded from the file's encoding, never raw bytes of another).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparing what two readings of a workbook hold, for the round-trip harnesses.
 #include <string>

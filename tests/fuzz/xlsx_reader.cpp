@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .xlsx reader on damaged packages, and the round trip of what it read.
 // Two kinds of input: the bytes of an .xlsx file as they are (zip-level damage: sizes, offsets,
 // compressed streams), or, for an input that starts with "@@ ", named parts (see SplitParts)

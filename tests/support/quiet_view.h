@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A view for tests that shows nothing: message boxes answer OK, prompts and dialogs are
 // cancelled, forms open and close at once, the pointer stays at the origin. Test views derive

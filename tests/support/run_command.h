@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a shell command for a test and collects what it printed and its exit status.
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Breaklines: grouped from the descriptions, present as edges of the surface, the rest
 // constrained Delaunay (checked exactly), crossings split with a stated elevation.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contour lines: against analytic surfaces whose contours are known exactly (a plane on two
 // integer lattices, a cone, a saddle), the degenerate cases a surveyor meets (vertices and
 // edges on a level, flat areas at a level), and matplotlib's tricontour on random terrains.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of a surface and volumes against a datum: known shapes, and random terrains against
 // prisms clipped exactly by the datum plane (rational arithmetic in the oracle).
 #include <gtest/gtest.h>

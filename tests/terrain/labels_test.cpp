@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Elevation texts along major contours: evenly spread, turned along the line, never upside
 // down; and the text of a level.
 #include <gtest/gtest.h>

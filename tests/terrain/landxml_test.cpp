@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LandXML document: the schema's rules that can be checked without the schema file
 // (element order, required attributes, coordinate order, unique names and ids, references),
 // and read back to the same points, triangles and breakline sides.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Elevation under a plan position: against a scan of every triangle, and none where there is
 // no surface.
 #include <gtest/gtest.h>

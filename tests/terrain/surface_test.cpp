@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan triangulation: against scipy's Delaunay on points in general position, checked
 // exactly (valid, covering the hull, empty circles) on grids, circles and collinear rows, and
 // the results a caller turns into messages (too few points, all on one line, duplicates).

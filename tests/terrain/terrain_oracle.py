@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Independent results for the ground-surface tests.
 
   terrain_oracle.py scipy FILE          plan Delaunay triangles of the points (scipy / qhull)

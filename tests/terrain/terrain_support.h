@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the ground-surface tests: point sets, the independent oracle (Python:
 // scipy, matplotlib, exact rational arithmetic) and geometric checks of contour lines.

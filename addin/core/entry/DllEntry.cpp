@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library's entry points as an in-process automation server: self-registration in the
 // registry (ProgID -> CLSID -> this library's path) and the class object that creates Dorvane.
 #include <dlfcn.h>

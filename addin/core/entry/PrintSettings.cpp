@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For the host's "settings" command: the settings and the installation folder as
 // LoadOptions reads them, one "name = value" line each (texts in quotes).
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spreadsheet application over a running LibreOffice Calc: the same dvp::xl interfaces as
 // the file-backed application, on the documents open in that Calc, reached over a named pipe

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting and stopping a Calc that listens on a named pipe, for the host (when no Calc runs)
 // and for tests and benchmarks (a headless Calc with a private profile).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The range prompt's source of addresses when the spreadsheet is another program's window (a
 // running Calc): the prompt shows the selection there and follows it while it is up, by asking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The product's logo (the add-in's artwork) as an image for window and desktop icons.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windowed view: the add-in's forms drawn as Qt widgets from their model, its message boxes
 // and dialogs as Qt dialogs. User events reach the add-in through the same members the scripted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Addresses of blocks of a sheet as the spreadsheet writes them in its range prompt.
 #include <string>

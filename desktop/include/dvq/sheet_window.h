@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spreadsheet window: the host's main window, standing where the spreadsheet application's
 // window stands. The active workbook in a grid with sheet tabs, column letters and row numbers;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Case folding of the ASCII letters only, whatever the process locale: file extensions, keywords
 // and names compared without regard to case. Other bytes (those of UTF-8 sequences) stay as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CAD application as the export sees it: application, drawing (document), model space,
 // layers, colours, system variables. Every member may fail with dvp::PlatformError.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A user's document marked in use by the run that will write it, as office suites and CAD
 // programs mark a document they have open: a small lock file beside the document names the run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CAD application of the platform: drawings are DXF files. An existing drawing is read and
 // written back with everything it held kept as it was; what the caller adds (layers with true

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a DXF drawing file holds, read from the file as the CAD program would list it: entities
 // by type, layer names and the size of its polyface meshes. Texts are UTF-8 whatever the

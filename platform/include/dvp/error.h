@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one exception type of the platform layer: a run-time error of a platform service
 // (spreadsheet, CAD, files, processes, dialogs) with the description a user can act on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fault injection for tests: make any member of a platform service fail with a chosen
 // description. Every member of the spreadsheet, CAD and file services checks its name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files, folders and processes. The add-in builds Windows paths ("c:\program files\Dorvane" +
 // "\datadvn"); these calls map a drive-letter path to a folder under the per-user root (drive C:

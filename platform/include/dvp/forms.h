@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Forms and controls as plain objects, apart from any view. A form holds named controls with
 // captions, values, tool tips and enabled/checked states, and the handlers its owner wires to

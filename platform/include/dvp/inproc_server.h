@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The contract between an in-process automation server library and the program that loads it:
 // the four exported entry points, their result codes, and the class object they hand out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running objects, object creation and late binding.
 // - The host registers the applications it runs (the spreadsheet, the CAD application) under

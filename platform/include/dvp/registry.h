@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry with the system's ANSI calls and result codes. Keys are opened, never created,
 // through these calls; the file-backed store lies behind a replaceable backend.

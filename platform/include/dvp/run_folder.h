@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder of one run's own, for the files it exchanges with a program it starts: held with a
 // lock on the folder itself for as long as the run uses it, and emptied when the run lets it go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving a file that a user hands us (a drawing, a workbook, a registry file) so that it is
 // never left half written and keeps what the user set on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spreadsheet application as the add-in sees it: application, workbooks, worksheets and
 // ranges. Every member may fail with dvp::PlatformError. Rows and columns are sheet numbers

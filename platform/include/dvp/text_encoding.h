@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text files as users hand them over: UTF-8 (with or without a byte-order mark), UTF-16 with a
 // byte-order mark (what Windows editors save as "Unicode"), or, when the bytes are not UTF-8,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // User-interface services: message boxes, the range prompt, the open-file and colour dialogs,
 // showing forms, processing pending messages, the cursor. All go through the current View,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cell or registry value: empty, number, text or Boolean (the variant the services hand over).
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spreadsheet application of this platform: workbooks are real files (.xlsx, .csv), the
 // range prompt goes through the current view (dvp::ui::CurrentView), and the add-ins list and

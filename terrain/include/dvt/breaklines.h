@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Breaklines: lines the surface must follow (kerbs, ditches, toes and tops of slopes), given as
 // runs of survey points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Contour lines of a surface: at every multiple of the interval between its lowest and highest
 // vertex, computed exactly on the triangles (the surface is linear on each) and traced by

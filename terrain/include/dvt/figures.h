@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Figures of a surface and its volumes against a horizontal datum plane, with the texts that
 // report them.

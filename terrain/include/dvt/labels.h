@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the elevation texts of a contour go: spread evenly along the line, each turned along
 // the line at its place and kept upright.

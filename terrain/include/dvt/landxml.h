@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The survey and its surface as a LandXML 1.2 document, as civil design software imports it:
 // the points as CgPoints (name = point ID, desc = description) and the surface as a TIN Surface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers as plain decimal text: digits, a point as decimal separator whatever the locale,
 // never exponent form.

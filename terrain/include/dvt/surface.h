@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ground surface of a survey: the Delaunay triangulation of the points in plan (X, Y), each
 // vertex at its elevation Z, constrained to follow the breaklines and trimmed by a maximum edge

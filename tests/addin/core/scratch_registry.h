@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scratch per-user root ($DORVANE_HOME) for one test, with helpers that write registry values
 // the way the installer or a user's edit would.

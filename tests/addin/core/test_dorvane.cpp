@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automation class by late binding, and the library as an in-process server: registration,
 // creation by programmatic identifier through the registry, unregistration.
 #include <gtest/gtest.h>

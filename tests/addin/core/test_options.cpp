@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadOptions and SaveOptions: defaults, conversions of what is stored, the installation folder.
 #include <gtest/gtest.h>
 

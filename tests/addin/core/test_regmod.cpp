@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QueryValue and SetValue: every result code and error text, and what reaches the registry.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run of the add-in inside a test: a scratch per-user root with the Options key, a spreadsheet
 // application with one new workbook registered as the running "Excel.Application", and a

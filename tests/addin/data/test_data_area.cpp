@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Defining the data area from the main window: the range prompt, the check of the picked columns,
 // the labels, and what a second run and Cancel leave behind.
 #include "RunHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's options: start state from the settings, the scale box, check boxes, face-mode
 // menu and colour button, each change written to the registry at once; and the refusals of a run.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text import: splitting lines, reading a point file, and the import from the main window
 // into a new worksheet that becomes the data area.
 #include <fstream>

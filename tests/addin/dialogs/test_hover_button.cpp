@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hover button: pictures in and out of the hover state, click only on a left release over a
 // hovered button, and leaving detected by the timer.
 #include <gtest/gtest.h>

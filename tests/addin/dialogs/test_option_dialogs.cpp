@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point style and point text dialogs, driven as a user drives them.
 #include "../data/RunHarness.h"
 #include "dialogs/frmStyle.h"

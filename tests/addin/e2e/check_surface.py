@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the surface of a drawing against an independent Delaunay triangulation (qhull, through
 scipy) of the points it was made from, face by face.
 

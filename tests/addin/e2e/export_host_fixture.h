@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A per-test installation of dorvane-rori (its own per-user folder under a scratch root), and the
 // helpers the end-to-end tests share: running the command from the scratch root, survey points,

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks a terrain export against independent results: the drawing read with ezdxf, the TIN of
 the points made by scipy (plain Delaunay in plan), volumes clipped by the datum here, the LandXML
 read with Python's own XML parser. One fact a line:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a DXF drawing with ezdxf (an independent reader) and prints what it holds, one fact a line:
 
     audit ERRORS FIXES

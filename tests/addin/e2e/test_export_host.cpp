@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori export and uninstall end to end: install, then exports from workbooks and text
 // files to DXF through the add-in's windows, checked with an independent reader (ezdxf) and
 // against the triangulation program's own result.

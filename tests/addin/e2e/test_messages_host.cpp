@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What dorvane-rori says when it cannot do what it was asked, end to end as a user meets it in a
 // shell: each message names what is wrong (the cell, the line, the file and the system's reason).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori run end to end: install, then runs of the main window over workbooks with the
 // user's actions from a script, as a user starts them from a shell.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs that meet: exports started together into one per-user folder, a disk that fills up under
 // the exchange, old exchange files, a run killed while its program works, two runs writing one
 // drawing or one workbook, relative paths, a program that hangs, a drawing that is a pipe, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori export --tin terrain end to end: the drawing read back with ezdxf and checked
 // against scipy's Delaunay triangulation of the same points (tests/addin/e2e/terrain_check.py),
 // in ASCII and binary drawings, as polyface meshes and 3DFACE entities; the figures, volumes and

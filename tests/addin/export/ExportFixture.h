@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixture for the export's tests: a per-test root with an installation folder, a recording view,
 // the fake CAD application registered as the running one, and a fake triangulation program.

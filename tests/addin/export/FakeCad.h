@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A CAD application for the export's tests: records every call, holds layers and system
 // variables, and can be told to fail or to stay busy for a while.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange files: the numbers the program reads, the two passes over its result, and the
 // checks that only a whole result of the points sent is read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Label texts: decimal rounding (halves to even on what the user sees), the parts and their
 // separators, the user's decimal separator.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbering of new layers and the colour components of the layer colour.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export's terrain surface against a recording CAD application: the faces (one polyface
 // mesh, several past the 16-bit limits, or 3DFACE entities) equal the toolkit's triangles, the
 // contours lie on their layers at their levels with upright labels on the major ones, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export against a recording CAD application: steps, refusals, point style, scale, labels,
 // layers, the triangulation run with a stand-in program, and the failure path.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The uninstall: its question, the spreadsheet menu and add-in, the registry keys, the files,
 // and the log of every step, on a first and a second run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing window driven as a user drives it (offscreen): wheel zoom about the pointer, drag
 // to pan, zoom to extents, the layer list's boxes, the pointer's coordinates in the status line,
 // the nearest point's tool tip, and a damaged drawing opened from the window.

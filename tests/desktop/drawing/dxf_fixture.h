@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small DXF drawings for the drawing window's tests, written as "code|value|code|value|...".
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading drawings into what the drawing window shows: entity geometry (object coordinates,
 // bulges, meshes, block references), layers and colours, texts and their encodings, the survey
 // points' labels, and damaged or hostile files.

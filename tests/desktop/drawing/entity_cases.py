@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Small drawings for the drawing window's picture tests, one per entity type, made with ezdxf
 (an independent DXF library) the way other programs write them, and what their pictures must
 show: probes in drawing units where a colour must be (or must not be) drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the drawing window reads from the entities beyond lines, arcs and plain texts: the
 // direction of MTEXT (degrees, embedded parts), caret codes, attributes under their reference,
 // lineweights, tables, jogged radius dimensions, the extents of arcs and texts, and entities

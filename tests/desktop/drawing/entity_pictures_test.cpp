@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of every kind of entity the drawing window draws, on small drawings made by ezdxf
 // (entity_cases.py, run once for the suite): each drawing is read and drawn zoomed to its
 // extents, and the picture must hold its case's colours at the places the case names (and not

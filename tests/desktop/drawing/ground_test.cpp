@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ground surfaces in the drawing window: a TIN layer (3DFACE entities or a polyface mesh on a
 // DvSurface layer) is shaded in the ramp's colours by elevation, with hill shading that can be
 // turned off and a legend, under its contours and points; its edges show only once its triangles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer on small drawings: point figures of every PDMODE at the expected pixels, the
 // three meanings of PDSIZE, mesh edges at survey coordinates, texts, hidden layers, and lines
 // far outside the picture at a deep zoom.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-rori view from the command line: a picture of the bundled sample's drawing without a
 // display, the screenshot of the real window, and the refusals (missing or damaged drawing,
 // no display, bad arguments) with their exit codes and reasons.

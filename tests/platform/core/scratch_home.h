@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scratch per-user root for one test: $DORVANE_HOME points at a fresh folder that is removed
 // afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document marked in use: another run that wants to write it is refused with a message naming
 // the document and the run that holds it; a lock whose run was killed is taken over at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fault injection and the running-object table.
 #include <gtest/gtest.h>
 

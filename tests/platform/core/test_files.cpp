@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows paths under the per-user root, and the file calls with the system's errors.
 #include <gtest/gtest.h>
 

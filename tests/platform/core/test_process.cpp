@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting programs without waiting: lookup as the system does it, hidden output, running state.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry calls over the per-user text files: result codes, value types, the file form,
 // and what two processes or a crash do to the file.
 #include <gtest/gtest.h>

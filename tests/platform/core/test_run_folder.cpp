@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's own exchange folder: never one another run holds, emptied of what a killed run left
 // before it is used, and emptied again when the run lets it go.
 #include <gtest/gtest.h>

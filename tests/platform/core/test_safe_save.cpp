@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a user's file whole: the new content or the old, the file's mode and owner kept,
 // symbolic links written through, and everything that cannot be saved safely refused with a
 // message that names the path, before anything is written.

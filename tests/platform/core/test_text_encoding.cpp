@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files in the encodings users hand over, decoded to UTF-8, or refused with the place.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values as the spreadsheet's automation converts them to text and to numbers.
 #include <clocale>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CAD application as the export uses it: drawings opened and created, the Saved state,
 // variables, layers, entities, colour objects, and failures (bad arguments, injected faults).
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's drawing under faults: drawings whose sections do not close or that were cut off
 // are refused whole, handles near the top of their range never repeat, a save keeps the file's
 // mode and links and is never half written, and what a drawing holds is listed in UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reading of a drawing's structure: the export (the CAD application opening the drawing) and
 // the drawing window read every case alike, in ASCII and in binary: both read it, or both refuse
 // it with the same reason. What is read past is written back mended by the export.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Binary DXF: drawings that ezdxf writes in binary read as their ASCII twins, come back byte for
 // byte when nothing was added and in binary with the additions when something was; hand-made
 // layouts of other writers keep their bytes; damaged binary files are refused whole.

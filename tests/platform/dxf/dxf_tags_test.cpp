@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing layer below the CAD application: reading and writing tags, number and text
 // encoding, header variables, handles and the splicing of additions into existing files.
 #include <gmock/gmock.h>

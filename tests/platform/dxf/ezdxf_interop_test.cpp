@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawings written by the CAD application, read by an independent reader (ezdxf): new drawings
 // load and audit clean with everything as written; drawings made by ezdxf come back from a
 // read-add-write with every original object unchanged.

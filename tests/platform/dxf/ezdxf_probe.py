@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Independent view of DXF drawings through ezdxf, for the drawing layer's tests.
 
 usage:

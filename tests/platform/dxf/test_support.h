@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the DXF suites: scratch folders, file contents, and the ezdxf probe script run by
 // the system's Python.

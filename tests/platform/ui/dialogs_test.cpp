@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted view's answers to message boxes, the range prompt and the file and colour dialogs.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms and controls without a user: text editing, check boxes, focus, listings, lifetimes.
 #include <gtest/gtest.h>
 

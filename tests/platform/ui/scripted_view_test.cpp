@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted view driving a form: actions, focus, pop-up menus, nested windows, the end of the
 // script, hover buttons and the report of lines it cannot follow.
 #include <gtest/gtest.h>

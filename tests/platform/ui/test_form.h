@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small form for driving the scripted view: a label, a filtered text box, a second text box,
 // a check box, a pop-up menu, a hover-style button with its polling timer, and buttons that

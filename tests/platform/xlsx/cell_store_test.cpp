@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sheet's cell store against a map of the same cells, whatever the order cells are set and
 // cleared in (a reader's order, backwards, at random, mostly clearing).
 #include <gtest/gtest.h>

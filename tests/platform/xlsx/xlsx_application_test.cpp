@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet application: workbooks, the range prompt, settings, add-ins and menus, and
 // fault injection on its members.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workbook files: .xlsx read (made by an independent writer, and made by hand with the cases
 // that writer does not produce), .csv read and write, .xlsx round trips, the independent reader
 // on our files, and saves that fail.

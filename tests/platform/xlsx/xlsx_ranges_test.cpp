@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Column letters, addresses, address parsing and ranges of a worksheet.
 #include <gtest/gtest.h>
 

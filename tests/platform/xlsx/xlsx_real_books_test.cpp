@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real workbooks, made by openpyxl and by LibreOffice Calc, with formulas, styles, widths, merged
 // cells, a chart, an image, defined names, comments, data validation and several sheets: after a
 // sheet is added as the text import adds it and the workbook is saved, every original part is

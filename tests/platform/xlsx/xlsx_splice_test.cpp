@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a workbook read from an .xlsx file: only what changed is written into its package. Hand-made
 // packages hold what other writers produce (inline and shared strings, shared and array formulas,
 // 1904 dates, sheets listed in another order than their part names, macros, a prefixed namespace,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A view for tests of the range prompt: answers it from a queue (cancel when the queue is empty)
 // and records the prompts it was shown. Everything else does nothing.

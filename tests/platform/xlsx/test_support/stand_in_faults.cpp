@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-in for the fault switchboard, linked only while dvplatform lacks its own.
 #include <map>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the spreadsheet suites: a scratch folder per test, whole-file reads and writes,
 // and the independent reader (/usr/bin/python3 with openpyxl).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Zip packages for the workbook suites: writing one from named parts, and reading every part
 // back with both its content and its compressed bytes as they lie in the file.
