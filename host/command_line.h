@@ -69,32 +69,32 @@ inline bool ParseArgs(const std::vector<std::string>& args, const std::vector<Op
     }
     const std::size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
     const std::string name = a.substr(0, eq);
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* known = nullptr;
     for (const OptionSpec& o : options)
-      if (o.name == name || (!o.shortName.empty() && o.shortName == name)) spec = &o;
-    if (!spec) {
+      if (o.name == name || (!o.shortName.empty() && o.shortName == name)) known = &o;
+    if (!known) {
       error = "unknown option '" + name + "'";
       return false;
     }
     std::string value;
     if (eq != std::string::npos) {
-      if (spec->value.empty()) {
-        error = spec->name + " takes no value";
+      if (known->value.empty()) {
+        error = known->name + " takes no value";
         return false;
       }
       value = a.substr(eq + 1);
-    } else if (!spec->value.empty()) {
+    } else if (!known->value.empty()) {
       const bool next = i + 1 < args.size() && args[i + 1] != "--";
-      if (spec->valueOptional) {
+      if (known->valueOptional) {
         if (next && !args[i + 1].empty() && args[i + 1][0] != '-') value = args[++i];
       } else if (next) {
         value = args[++i];
       } else {
-        error = spec->name + " needs a value (" + spec->value + ")";
+        error = known->name + " needs a value (" + known->value + ")";
         return false;
       }
     }
-    out.options.emplace_back(spec->name, value);
+    out.options.emplace_back(known->name, value);
   }
   return true;
 }
