@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <utility>
 
 namespace dvq::drawing {
 
@@ -92,19 +94,32 @@ Box ArcExtent(const Arc& a) {
   return b;
 }
 
-Box TextExtent(const Text& t) {
-  const double h = t.height, wf = std::fabs(t.width_factor);
-  double width = 0, lines = 0;
+namespace {
+
+// The width of a text's widest line and its number of lines, each line as wide as `width` says
+// and wrapped at the text's wrap width.
+template <typename Width>
+std::pair<double, double> TextBlock(const Text& t, Width width) {
+  double widest = 0, lines = 0;
   for (const auto& line : t.lines) {
-    const double w = static_cast<double>(Characters(line)) * h * kAdvance * wf;
+    const double w = width(line);
     if (t.wrap_width > 0 && w > t.wrap_width) {
-      width = std::max(width, t.wrap_width);
+      widest = std::max(widest, t.wrap_width);
       lines += std::ceil(w / t.wrap_width);
     } else {
-      width = std::max(width, w);
+      widest = std::max(widest, w);
       lines += 1;
     }
   }
+  return {widest, lines};
+}
+
+}  // namespace
+
+Box TextExtent(const Text& t) {
+  const double h = t.height, wf = std::fabs(t.width_factor);
+  auto [width, lines] =
+      TextBlock(t, [&](const std::string& line) { return static_cast<double>(Characters(line)) * h * kAdvance * wf; });
   lines = std::max(lines, 1.0);
   const double spacing = (lines - 1) * t.line_spacing;
   double first = 0;   // first baseline above the reference point
@@ -130,17 +145,8 @@ Box TextExtent(const Text& t) {
 Box TextBox(const Text& t) {
   // Bytes, not characters, and a full cap height per character: wide enough for any font.
   const double per_char = t.height * std::fabs(t.width_factor);
-  double width = 0, lines = 0;
-  for (const auto& line : t.lines) {
-    const double w = static_cast<double>(std::max<size_t>(1, line.size())) * per_char;
-    if (t.wrap_width > 0 && w > t.wrap_width) {
-      width = std::max(width, t.wrap_width);
-      lines += std::ceil(w / t.wrap_width);
-    } else {
-      width = std::max(width, w);
-      lines += 1;
-    }
-  }
+  const auto [width, lines] = TextBlock(
+      t, [&](const std::string& line) { return static_cast<double>(std::max<size_t>(1, line.size())) * per_char; });
   double tall = t.height * 1.5 + t.line_spacing * lines;
   double reach = std::hypot(width, tall);   // any rotation and alignment stays inside
   Box b;
