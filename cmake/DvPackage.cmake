@@ -11,6 +11,8 @@
 #   share/doc/dorvane-rori/                  the user guide, screenshots, example, copyright
 
 set(DV_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+# The package's maintainer, in its control file and at the foot of its changelog entry.
+set(DV_MAINTAINER "Dorvane Rori developers <dorvane-rori@tarnwell.example>")
 set(DV_PACKAGING_OUT ${PROJECT_BINARY_DIR}/packaging)
 
 # The user guide and its pictures, where the build's programs look for them (<build>/docs).
@@ -80,7 +82,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${DV_PACKAGE_PREFIX})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # dorvane-rori_VERSION_ARCH.deb
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Dorvane Rori developers <dorvane-rori@tarnwell.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DV_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "survey point lists into CAD drawings

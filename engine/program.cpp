@@ -99,12 +99,16 @@ void write_faces(OutputFile& out, const Mesh& m, idx faceopt) {
   }
 }
 
+void put_error_line(OutputFile& out, idx code) {
+  char line[kErrorLineMax];
+  out.put({line, error_line(line, code)});
+}
+
 // Replaces a result that could not be written whole by the error line for the failure, so that
 // a cut-off face list is never taken for the surface. False when not even that can be written.
 bool report_write_failure(int err) {
   OutputFile result(kResultFile);
-  char line[kErrorLineMax];
-  result.put({line, error_line(line, kWriteFailedBase + err)});
+  put_error_line(result, kWriteFailedBase + err);
   if (result.close() == 0) return true;
   ::unlink(kResultFile);
   return false;
@@ -128,8 +132,7 @@ int run_dorvane() {
       m.table_on_return = false;  // only the face records are written out
       for (idx j = 1; j <= numpts; ++j) m.vm[j] = j;
       if (const Err err = dtriw3(m)) {
-        char line[kErrorLineMax];
-        result.put({line, error_line(line, err)});
+        put_error_line(result, err);
       } else {
         write_faces(result, m, faceopt);
       }

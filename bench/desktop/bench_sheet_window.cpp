@@ -20,15 +20,13 @@
 
 #include "dvp/workbook_app.h"
 #include "dvq/sheet_window.h"
+#include "bench_timing.h"
 
 namespace {
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using dvbench::Median;
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <algorithm>
 #include <any>
 #include <chrono>
 #include <cstdio>
@@ -26,15 +25,17 @@
 #include "dvp/workbook_app.h"
 #include "dvq/qt_view.h"
 #include "dvq/sheet_window.h"
+#include "bench_export_setup.h"
+#include "bench_timing.h"
 #include "ui_driver.h"
 #include "windowed_drawing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+using dvbench::Clock;
+using dvbench::Median;
+using dvbench::Ms;
 
 // Notes when the main window is shown and when the export's progress window first speaks.
 class TimingView : public dvp::ui::ForwardingView {
@@ -62,10 +63,7 @@ double ScriptedExport(const fs::path& root, const fs::path& book, const fs::path
   auto doc = cad->OpenDrawing(file.string());
   dvp::RegisterActiveObject(dvp::cad::kApplicationProgId, std::any(std::shared_ptr<dvp::cad::Application>(cad)));
   std::ostringstream out;
-  dvp::ui::SetView(std::make_shared<dvp::ui::ScriptedView>(
-      out, std::vector<std::string>{"click hovGlobe", "menu mnuAll", "click hovPText", "click chkCoords(0)",
-                                    "click chkCoords(2)", "click hovOK2", "answer range B:D", "click hovSet",
-                                    "click hovExport"}));
+  dvp::ui::SetView(std::make_shared<dvp::ui::ScriptedView>(out, dvbench::kExportClicks));
   const auto t0 = Clock::now();
   dv::Process();
   doc->Save();
@@ -76,11 +74,6 @@ double ScriptedExport(const fs::path& root, const fs::path& book, const fs::path
   dvp::RevokeActiveObject("Excel.Application");
   dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
   return ms;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -94,18 +87,8 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStringLiteral("Fusion"));
 
   const fs::path root = fs::temp_directory_path() / ("dv-bench-windowed-" + std::to_string(::getpid()));
-  fs::create_directories(root);
-  ::setenv("DORVANE_HOME", root.c_str(), 1);
-  const fs::path install = root / "drive_c" / "program files" / "Dorvane";
-  fs::create_directories(install);
-  fs::copy_file(DV_ENGINE, install / "dorvane.exe", fs::copy_options::overwrite_existing);
-  const fs::path book = root / "survey.xlsx";
-  const std::string gen = "/usr/bin/python3 '" DV_SOURCE_DIR "/samples/make_survey.py' '" + book.string() + "' " +
-                          std::to_string(points) + " > /dev/null";
-  if (std::system(gen.c_str()) != 0) {
-    std::cerr << "cannot write the workbook (needs python3-openpyxl)\n";
-    return 1;
-  }
+  const fs::path book = dvbench::PrepareExportHome(root, DV_ENGINE, DV_SOURCE_DIR, points);
+  if (book.empty()) return 1;
 
   std::vector<double> toMain, toDrawing, toSaved, scripted;
   for (int r = 0; r < runs; ++r) {
@@ -122,10 +105,7 @@ int main(int argc, char** argv) {
     dvp::ui::SetView(timing);
     const fs::path file = root / ("site-" + std::to_string(r) + ".dxf");
     drawing.Register(file.string());
-    dvtest::UiDriver driver(*view,
-                            {"click hovGlobe", "menu mnuAll", "click hovPText", "click chkCoords(0)",
-                             "click chkCoords(2)", "click hovOK2", "answer range B:D", "click hovSet", "click hovExport"},
-                            &window);
+    dvtest::UiDriver driver(*view, dvbench::kExportClicks, &window);
     driver.Start();
     const auto picked = Clock::now();
     dv::Process();
@@ -138,7 +118,7 @@ int main(int argc, char** argv) {
     dv::ReleaseMainForm();
     dvp::ui::SetView(nullptr);
     dvp::RevokeActiveObject("Excel.Application");
-    dvp::RevokeActiveObject("AutoCAD.Application");
+    dvp::RevokeActiveObject(dvp::cad::kApplicationProgId);
     if (!driver.Problems().empty() || timing->exportStarted == Clock::time_point{} || saved == Clock::time_point{}) {
       std::cerr << "the run did not export (" << (driver.Problems().empty() ? "" : driver.Problems().front()) << ")\n";
       return 1;

@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,15 @@
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_structure.h"
 #include "dxf/dxf_tags.h"
+#include "bench_timing.h"
+#include "read_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using dvbench::Median;
+using dvbench::Ms;
+using dvtest::ReadFile;
 
 // The same tags in the other form, by this build's writer (binary with 2-byte group codes).
 std::string InForm(const std::string& bytes, dvp::dxf::Form form) {
@@ -84,17 +80,6 @@ void MakeExportDrawing(const fs::path& file) {
   d.SaveTo(file);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Ms(const std::function<void()>& f) {
-  const auto t0 = Clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,16 +98,16 @@ int main(int argc, char** argv) {
   const fs::path ascii = given.empty() ? dir / "export.dxf" : given, binary = dir / "binary.dxf";
   if (given.empty()) {
     MakeExportDrawing(binary);
-    std::ofstream(ascii, std::ios::binary) << InForm(ReadAll(binary), dvp::dxf::Form::Ascii);
+    std::ofstream(ascii, std::ios::binary) << InForm(ReadFile(binary), dvp::dxf::Form::Ascii);
   } else {
-    std::ofstream(binary, std::ios::binary) << InForm(ReadAll(ascii), dvp::dxf::Form::Binary);
+    std::ofstream(binary, std::ios::binary) << InForm(ReadFile(ascii), dvp::dxf::Form::Binary);
   }
 
   struct Reader {
     const char* name;
     std::function<void(const fs::path&)> read;
   } readers[] = {
-      {"tags and structure", [](const fs::path& p) { (void)dvp::dxf::ReadDrawing(ReadAll(p)); }},
+      {"tags and structure", [](const fs::path& p) { (void)dvp::dxf::ReadDrawing(ReadFile(p)); }},
       {"the export opens the drawing", [](const fs::path& p) { (void)dvp::dxf::Drawing::Load(p); }},
       {"the drawing window's scene", [](const fs::path& p) { (void)dvq::drawing::LoadScene(p); }},
       {"the export's closing listing", [](const fs::path& p) { (void)dvp::cad::ReadDrawingContents(p); }},

@@ -23,11 +23,14 @@
 #include "dvp/objects.h"
 #include "dvp/ui.h"
 #include "dvp/workbook_app.h"
+#include "bench_export_setup.h"
+#include "bench_timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using dvbench::Clock;
+using dvbench::Ms;
 
 // Passes everything to the scripted view and notes when each step text appears.
 class TimingView : public dvp::ui::ForwardingView {
@@ -54,31 +57,17 @@ double CpuMs(int who) {
   return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int points = argc > 1 ? std::atoi(argv[1]) : 10000;
   fs::path root = fs::temp_directory_path() / ("dv-bench-export-" + std::to_string(::getpid()));
-  fs::create_directories(root);
-  setenv("DORVANE_HOME", root.c_str(), 1);
-  fs::path install = root / "drive_c" / "program files" / "Dorvane";
-  fs::create_directories(install);
-  fs::copy_file(DV_ENGINE, install / "dorvane.exe", fs::copy_options::overwrite_existing);
-  fs::path book = root / "survey.xlsx", drawing = root / "survey.dxf";
-  std::string gen = "/usr/bin/python3 '" DV_SOURCE_DIR "/samples/make_survey.py' '" + book.string() + "' " +
-                    std::to_string(points) + " > /dev/null";
-  if (std::system(gen.c_str()) != 0) {
-    std::cerr << "cannot write the workbook (needs python3-openpyxl)\n";
-    return 1;
-  }
+  const fs::path book = dvbench::PrepareExportHome(root, DV_ENGINE, DV_SOURCE_DIR, points);
+  if (book.empty()) return 1;
+  const fs::path drawing = root / "survey.dxf";
 
   std::ostringstream viewOut;
-  auto scripted = std::make_shared<dvp::ui::ScriptedView>(
-      viewOut, std::vector<std::string>{"click hovGlobe", "menu mnuAll", "click hovPText", "click chkCoords(0)",
-                                        "click chkCoords(2)", "click hovOK2", "answer range B:D", "click hovSet",
-                                        "click hovExport"});
+  auto scripted = std::make_shared<dvp::ui::ScriptedView>(viewOut, dvbench::kExportClicks);
   auto view = std::make_shared<TimingView>(scripted);
   auto previous = dvp::ui::SetView(view);
 

@@ -18,30 +18,21 @@ times the time and 2 times the peak memory).
 """
 import argparse
 import os
+import random
 import runpy
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from bench_host import timed
 
 TIME_TARGET, MEMORY_TARGET = 1.6, 2.0
 
 
-def timed(cmd, cwd, env):
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
-    out = proc.stdout.read()
-    _, status, usage = os.wait4(proc.pid, 0)
-    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024, \
-        os.waitstatus_to_exitcode(status), out
-
-
 def write_points(path, count, source):
     survey = runpy.run_path(os.path.join(source, "samples", "make_survey.py"))
-    import random
     rng = random.Random(20240611)
     with open(path, "w") as f:
         f.write("ID,X,Y,Z,D\n")
@@ -90,6 +81,7 @@ def main():
             for kind in ("plain", "terrain"):
                 rs = runs[(pair, kind)]
                 med[kind] = [statistics.median(r[i] for r in rs) for i in range(3)]
+                med[kind][2] /= 1024   # peak memory in MB
                 print("  %-8s %9.3f %9.3f %9.1f %9.1f" % ((kind,) + tuple(med[kind]) + (sizes[(pair, kind)],)))
             t, c, m = (med["terrain"][i] / med["plain"][i] for i in range(3))
             print("  terrain / plain: wall %.2f, CPU %.2f, peak memory %.2f (targets: time %.1f, memory %.1f): %s\n"

@@ -24,24 +24,15 @@
 #include "dvp/document_lock.h"
 #include "dvp/files.h"
 #include "dvp/run_folder.h"
+#include "bench_timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using dvbench::Median;
+using dvbench::Ms;
 
 const std::string kInput = "4,1\r\n0,0,0\r\n1,0,0\r\n0,1,0\r\n0,0,1\r\n";
-
-double Median(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-double Ms(const std::function<void()>& once) {
-  const auto t0 = Clock::now();
-  once();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // Medians of two ways of doing one thing, taken in turns so that a machine that gets busier or
 // quieter meanwhile weighs on both alike.

@@ -27,10 +27,12 @@
 #include "dvt/figures.h"
 #include "dvt/landxml.h"
 #include "dvt/surface.h"
+#include "bench_timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using dvbench::Clock;
+using dvbench::Median;
 
 struct Survey {
   std::vector<double> x, y, z;
@@ -65,11 +67,6 @@ Survey MakeSurvey(int count) {
   return s;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 double CpuMs() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -82,7 +79,7 @@ struct Times {
     const double c0 = CpuMs();
     const auto w0 = Clock::now();
     f();
-    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - w0).count());
+    wall.push_back(dvbench::Ms(w0, Clock::now()));
     cpu.push_back(CpuMs() - c0);
   }
 };

@@ -18,18 +18,14 @@
 #include "dvp/workbook_app.h"
 #include "xlsx/workbook_model.h"
 #include "xlsx/xlsx_file.h"
+#include "bench_timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using dvbench::Clock;
+using dvbench::Median;
+using dvbench::Ms;
 
 // A survey sheet of `rows` points (ID, X, Y, Z, description) under a heading, and a second sheet.
 void MakeWorkbook(const std::string& path, int rows) {

@@ -25,16 +25,13 @@
 
 #include "dvp/workbook_app.h"
 #include "xlsx/workbook_model.h"
+#include "bench_timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using dvbench::Clock;
+using dvbench::Median;
 
 const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -136,7 +133,7 @@ Reading ReadInChild(const std::string& path, const fs::path& dir) {
     auto t0 = Clock::now();
     dvp::xl::WorkbookApplication app(dir.string());
     auto book = std::dynamic_pointer_cast<dvp::xl::FileWorkbook>(app.OpenWorkbook(path));
-    r.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    r.ms = dvbench::Ms(t0, Clock::now());
     for (const auto& s : book->Sheets()) r.cells += static_cast<long long>(s->Grid().size());
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
