@@ -73,7 +73,7 @@ ResultSummary SummarizeResult(const std::string& content) {
 
 namespace {
 
-// A decimal number of at most `maxDigits` digits at `p` (blanks before it skipped); advances `p`.
+// A decimal number of at most 10 digits at `p` (blanks before it skipped); advances `p`.
 bool ReadNumber(const char*& p, const char* end, long& value) {
   while (p < end && *p == ' ') ++p;
   const char* start = p;

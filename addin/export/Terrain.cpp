@@ -51,8 +51,7 @@ void Capped(std::vector<std::string>& notes, std::vector<std::string> lines, con
   if (n > kMaxNotesOfAKind) notes.push_back("... and " + std::to_string(n - kMaxNotesOfAKind) + " more " + more);
 }
 
-std::string ContourProblemText(const dvt::Surface& s, double interval) {
-  const dvt::SurfaceFigures f = dvt::ComputeFigures(s);
+std::string ContourProblemText(const dvt::SurfaceFigures& f, double interval) {
   return "Too many contour levels\r\n(interval " + dvt::FormatShortest(interval) + " from " + Num(f.z_min) + " to " +
          Num(f.z_max) + " gives more than " + std::to_string(dvt::kMaxContourLevels) +
          " levels; no contours were drawn)";
@@ -211,15 +210,15 @@ void RunTerrain(const std::shared_ptr<dvp::cad::Application>& app, const Coordin
   }
   SurfaceReport report;
   report.notes = GroundNotes(g, options);
+  const dvt::SurfaceFigures figures = dvt::ComputeFigures(s);
   std::optional<dvt::ContourSet> contours;
   if (options.interval) {
     contours = dvt::TraceContours(s, {*options.interval, options.majorEvery});
     if (contours->problem != dvt::ContourProblem::kNone) {
-      dvp::ui::MsgBox(ContourProblemText(s, *options.interval), dvp::ui::vbInformation, "Dorvane");
+      dvp::ui::MsgBox(ContourProblemText(figures, *options.interval), dvp::ui::vbInformation, "Dorvane");
       contours.reset();
     }
   }
-  const dvt::SurfaceFigures figures = dvt::ComputeFigures(s);
   report.figures.push_back(dvt::FormatFigures(figures));
   if (options.datum) report.figures.push_back(dvt::FormatVolumes(*options.datum, dvt::ComputeVolumes(s, *options.datum)));
 
@@ -269,27 +268,20 @@ SurfaceReport TakeSurfaceReport() {
 // For the host: the figures of the last terrain surface, one line each, and its notes (see
 // dv::TakeSurfaceReport). Each call takes its part.
 namespace {
-dv::SurfaceReport& Pending() {
+// The report of a terrain step newer than the one held, else the one held, with `part` of it
+// taken as its lines joined.
+const char* TakePart(std::vector<std::string> dv::SurfaceReport::*part) {
   static dv::SurfaceReport pending;
-  return pending;
-}
-const char* Joined(std::vector<std::string>& lines) {
+  dv::SurfaceReport taken = dv::TakeSurfaceReport();
+  if (!taken.figures.empty() || !taken.notes.empty()) pending = std::move(taken);
   static std::string text;
   text.clear();
-  for (const auto& l : lines) text += l + "\n";
-  lines.clear();
+  for (const auto& l : pending.*part) text += l + "\n";
+  (pending.*part).clear();
   return text.c_str();
 }
 }  // namespace
 
-extern "C" const char* DorvaneSurfaceFigures() {
-  dv::SurfaceReport taken = dv::TakeSurfaceReport();
-  if (!taken.figures.empty() || !taken.notes.empty()) Pending() = std::move(taken);
-  return Joined(Pending().figures);
-}
+extern "C" const char* DorvaneSurfaceFigures() { return TakePart(&dv::SurfaceReport::figures); }
 
-extern "C" const char* DorvaneSurfaceNotes() {
-  dv::SurfaceReport taken = dv::TakeSurfaceReport();
-  if (!taken.figures.empty() || !taken.notes.empty()) Pending() = std::move(taken);
-  return Joined(Pending().notes);
-}
+extern "C" const char* DorvaneSurfaceNotes() { return TakePart(&dv::SurfaceReport::notes); }

@@ -60,8 +60,6 @@ constexpr double kMaxStep = 4e15;
 
 }  // namespace
 
-double LevelValue(double interval, std::int64_t step) { return Value(Decompose(interval), interval, step); }
-
 LevelsResult LevelsBetween(double interval, double z_min, double z_max, std::int64_t max_count,
                            std::vector<Level>& levels) {
   levels.clear();

@@ -19,7 +19,4 @@ enum class LevelsResult { kOk, kTooMany };
 LevelsResult LevelsBetween(double interval, double z_min, double z_max, std::int64_t max_count,
                            std::vector<Level>& levels);
 
-// The double nearest to step * interval, the interval taken as its shortest decimal text.
-double LevelValue(double interval, std::int64_t step);
-
 }  // namespace dvt::detail
