@@ -34,11 +34,7 @@ constexpr const char* kHeading = "Dorvane Rori lock";
 constexpr int kAttempts = 100;
 constexpr int kHolderWaits = 200;   // milliseconds a refused run waits to learn who holds the lock
 
-std::string Quoted(const stdfs::path& p) {
-  std::string q(1, '\'');
-  q.append(p.string()).push_back('\'');
-  return q;
-}
+using detail::Quoted;
 
 // The command that runs: the program's name and its first argument when that is a command word
 // ("dorvane-rori export").
@@ -118,11 +114,7 @@ std::string ReadAll(int fd) {
   return out;
 }
 
-bool SameFile(int fd, const stdfs::path& path) {
-  struct stat open {}, named {};
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
-}
+using detail::SameFile;
 
 class Refusal {
  public:

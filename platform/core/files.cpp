@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,29 @@ std::string MatchEntry(const std::filesystem::path& dir, const std::string& name
   }
   if (matches.empty()) return name;
   return *std::min_element(matches.begin(), matches.end());
+}
+
+int WriteFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+std::string Quoted(const std::filesystem::path& p) {
+  std::string q(1, '\'');
+  q.append(p.string()).push_back('\'');
+  return q;
+}
+
+bool SameFile(int fd, const std::filesystem::path& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
 }
 
 PlatformError FileError(int err, bool parentMissing) {
@@ -227,16 +251,9 @@ void WriteTextFile(const std::string& path, const std::string& content) {
   stdfs::path p = NativePath(path);
   int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw FileError(errno, errno == ENOENT);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw FileError(err);
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int err = detail::WriteFully(fd, content)) {
+    ::close(fd);
+    throw FileError(err);
   }
   if (::close(fd) != 0) throw FileError(errno);
 }

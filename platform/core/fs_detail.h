@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "dvp/error.h"
 
@@ -17,5 +18,15 @@ PlatformError FileError(int err, bool parentMissing = false);
 // The entry of `dir` named `name` without regard to case: the exact name when it exists, else
 // the first case-insensitive match in name order, else the name as written.
 std::string MatchEntry(const std::filesystem::path& dir, const std::string& name);
+
+// Writes all of `bytes` to `fd`, again after an interrupted or partial write: 0, or the errno of
+// the write that failed (ENOSPC for one that took nothing).
+int WriteFully(int fd, std::string_view bytes);
+
+// A path in single quotes, as messages name it: '/data/site.dxf'.
+std::string Quoted(const std::filesystem::path& p);
+
+// Whether the open `fd` is still the entry `path` names (not removed or replaced meanwhile).
+bool SameFile(int fd, const std::filesystem::path& path);
 
 }  // namespace dvp::detail

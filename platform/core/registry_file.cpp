@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fs_detail.h"
 #include "dvp/error.h"
 #include "dvp/safe_save.h"
 
@@ -19,11 +20,7 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const stdfs::path& p) {
-  std::string q(1, '\'');
-  q.append(p.string()).push_back('\'');
-  return q;
-}
+using dvp::detail::Quoted;
 
 // The code for a failure on the file, which is also recorded for RegFileFailure.
 LONG FileFailed(const std::string& what, const stdfs::path& file, int err) {

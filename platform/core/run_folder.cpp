@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view kPrefix = "exchange-";
 constexpr int kMaxFolders = 1000;
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+using detail::Quoted;
 
 // What could not be removed: the entry's name (empty for the folder itself) and the reason.
 struct Failure {
@@ -50,12 +50,6 @@ Failure EmptyFolder(const stdfs::path& folder) {
       failure = {name, std::strerror(errno)};
   }
   return failure;
-}
-
-bool SameFolder(int fd, const stdfs::path& path) {
-  struct stat open {}, named {};
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
 }
 
 [[noreturn]] void CannotHave(const std::string& parent, int err) {
@@ -82,7 +76,7 @@ RunFolder::RunFolder(const std::string& parent) {
       if (err == EWOULDBLOCK || err == EINTR) continue;   // another run's
       break;                                              // no locks on this file system
     }
-    if (!SameFolder(fd, candidate)) {   // removed or replaced meanwhile
+    if (!detail::SameFile(fd, candidate)) {   // removed or replaced meanwhile
       ::close(fd);
       continue;
     }

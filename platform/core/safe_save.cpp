@@ -31,11 +31,7 @@ constexpr std::size_t kMaxNameInTemporary = 200;   // keeps the temporary's name
 constexpr int kTemporaryAttempts = 100;
 constexpr int kPathFileAccessError = 75;
 
-std::string Quoted(const stdfs::path& p) {
-  std::string q(1, '\'');
-  q.append(p.string()).push_back('\'');
-  return q;
-}
+using detail::Quoted;
 
 // What a save of one path will do: the file it writes, the folder its temporary file goes to,
 // and what is there now.
@@ -216,15 +212,7 @@ void RemoveDeadSavers(const Plan& p) {
 }
 
 void WriteAll(const Plan& p, int fd, std::string_view content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(p, errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int err = detail::WriteFully(fd, content)) Fail(p, err);
 }
 
 // Gives the written temporary file the old file's attributes, makes it durable and puts it in

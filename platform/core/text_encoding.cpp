@@ -18,15 +18,6 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// The line (1-based) of byte `at`: lines end at CR, LF or CR LF.
-std::size_t LineOf(std::string_view bytes, std::size_t at) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < at && i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
-  }
-  return line;
-}
-
 std::string Hex(unsigned char b) {
   char buf[4];
   std::snprintf(buf, sizeof buf, "%02X", b);
@@ -52,6 +43,14 @@ bool ToUtf8(const char* from, std::string_view in, std::string& out, std::size_t
 }
 
 }  // namespace
+
+std::size_t LineOf(std::string_view bytes, std::size_t at) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < at && i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
 
 std::size_t FirstNonUtf8(std::string_view bytes) {
   std::size_t i = 0;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "dvp/error.h"
+#include "dxf/dxf_tags.h"
 
 namespace dvp::dxf {
 
@@ -26,6 +26,12 @@ void PutLittleEndian(std::string& out, T v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
+void PutDouble(std::string& out, double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof v);
+  PutLittleEndian(out, bits, 8);
+}
+
 bool Escaped(std::string_view raw) { return !raw.empty() && raw.front() == '\xFF'; }
 bool OneByte(int code, std::string_view raw) { return MayBeOneByte(code) && raw.ends_with(kOneByteValue); }
 
@@ -40,23 +46,10 @@ void PutCode(std::string& out, bool one_byte_codes, int code, bool escaped) {
   }
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-bool ParseWhole(std::string_view s, long long& v) {
-  s = TrimBlanks(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-// A double's text: decimal or hex-free exponent forms, "inf", "-inf", or the NaN form of
+// A double's text: what ParseDouble reads ("inf" and "-inf" too), or the NaN form of
 // FormatBinaryDouble, whose bits come back exactly.
 bool ParseReal(std::string_view s, double& v) {
-  s = TrimBlanks(s);
+  s = Trim(s);
   if (s.starts_with("nan(0x") && s.size() == 6 + 16 + 1 && s.back() == ')') {
     std::uint64_t bits = 0;
     auto r = std::from_chars(s.data() + 6, s.data() + 22, bits, 16);
@@ -64,29 +57,29 @@ bool ParseReal(std::string_view s, double& v) {
     std::memcpy(&v, &bits, sizeof v);
     return true;
   }
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return ParseDouble(s, v);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-int IntBytes(ValueType t) {
-  switch (t) {
-    case ValueType::Bool: return 1;
-    case ValueType::Int16: return 2;
-    case ValueType::Int32: return 4;
-    case ValueType::Int64: return 8;
-    default: return 0;
-  }
+// Whether an integer can be written in `bytes` bytes: signed values and their unsigned readings
+// both fit (a 16-bit flag word of 65535 is -1).
+bool Fits(long long v, int bytes) {
+  if (bytes >= 8) return true;
+  const long long lo = -(1LL << (8 * bytes - 1)), hi = (1LL << (8 * bytes)) - 1;
+  return v >= lo && v <= hi;
 }
 
 }  // namespace
+
+int FixedSize(ValueType type) {
+  switch (type) {
+    case ValueType::Double:
+    case ValueType::Int64: return 8;
+    case ValueType::Int32: return 4;
+    case ValueType::Int16: return 2;
+    case ValueType::Bool: return 1;
+    default: return 0;
+  }
+}
 
 ValueType TypeOfCode(int code) {
   if (code < 0) return ValueType::Unknown;
@@ -135,20 +128,14 @@ std::size_t FormatBinaryDouble(double v, char* out) {
 
 void AppendBinaryDouble(std::string& out, bool one_byte_codes, int code, double value) {
   PutCode(out, one_byte_codes, code, false);
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof value);
-  PutLittleEndian(out, bits, 8);
+  PutDouble(out, value);
 }
 
 void AppendBinaryInt(std::string& out, bool one_byte_codes, int code, long long value) {
   const ValueType type = TypeOfCode(code);
-  const int bytes = IntBytes(type);
+  const int bytes = type == ValueType::Double ? 0 : FixedSize(type);
   if (bytes == 0) Unwritable(code, std::to_string(value), "the group holds no integer");
-  if (bytes < 8) {
-    // Signed values and their unsigned readings both fit (a 16-bit flag word of 65535 is -1).
-    const long long lo = -(1LL << (8 * bytes - 1)), hi = (1LL << (8 * bytes)) - 1;
-    if (value < lo || value > hi) Unwritable(code, std::to_string(value), "the number does not fit");
-  }
+  if (!Fits(value, bytes)) Unwritable(code, std::to_string(value), "the number does not fit");
   PutCode(out, one_byte_codes, code, false);
   PutLittleEndian(out, value, bytes);
 }
@@ -169,13 +156,11 @@ void AppendBinaryTag(std::string& out, bool one_byte_codes, int code, std::strin
       double d = 0;
       if (!ParseReal(value, d)) Unwritable(code, value, "not a number");
       PutCode(out, one_byte_codes, code, escaped);
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, &d, sizeof d);
-      PutLittleEndian(out, bits, 8);
+      PutDouble(out, d);
       return;
     }
     case ValueType::Chunk: {
-      std::string_view hex = TrimBlanks(value);
+      std::string_view hex = Trim(value);
       if (hex.size() % 2 != 0 || hex.size() / 2 > 255) Unwritable(code, value, "not a chunk of up to 255 bytes in hex");
       PutCode(out, one_byte_codes, code, escaped);
       out.push_back(static_cast<char>(hex.size() / 2));
@@ -188,20 +173,17 @@ void AppendBinaryTag(std::string& out, bool one_byte_codes, int code, std::strin
     }
     default: {
       long long v = 0;
-      if (!ParseWhole(value, v)) {
+      if (!ParseInt(value, v)) {
         // A 64-bit value above the signed range, written as unsigned.
         unsigned long long u = 0;
-        std::string_view t = TrimBlanks(value);
+        std::string_view t = Trim(value);
         auto r = std::from_chars(t.data(), t.data() + t.size(), u);
         if (type != ValueType::Int64 || t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
           Unwritable(code, value, "not an integer");
         v = static_cast<long long>(u);
       }
-      const int bytes = OneByte(code, raw) ? 1 : IntBytes(type);
-      if (bytes < 8) {
-        const long long lo = -(1LL << (8 * bytes - 1)), hi = (1LL << (8 * bytes)) - 1;
-        if (v < lo || v > hi) Unwritable(code, value, "the number does not fit");
-      }
+      const int bytes = OneByte(code, raw) ? 1 : FixedSize(type);
+      if (!Fits(v, bytes)) Unwritable(code, value, "the number does not fit");
       PutCode(out, one_byte_codes, code, escaped);
       PutLittleEndian(out, v, bytes);
       return;
@@ -212,17 +194,11 @@ void AppendBinaryTag(std::string& out, bool one_byte_codes, int code, std::strin
 std::size_t BinaryTagSize(bool one_byte_codes, int code, std::string_view value, std::string_view raw) {
   std::size_t size = !one_byte_codes ? 2 : (code < 255 && !Escaped(raw)) ? 1 : 3;
   if (OneByte(code, raw)) return size + 1;
-  switch (TypeOfCode(code)) {
+  switch (const ValueType type = TypeOfCode(code)) {
     case ValueType::String: return size + value.size() + 1;
-    case ValueType::Double: return size + 8;
-    case ValueType::Chunk: return size + 1 + TrimBlanks(value).size() / 2;
-    case ValueType::Unknown: return size;
-    case ValueType::Bool: return size + 1;
-    case ValueType::Int16: return size + 2;
-    case ValueType::Int32: return size + 4;
-    case ValueType::Int64: return size + 8;
+    case ValueType::Chunk: return size + 1 + Trim(value).size() / 2;
+    default: return size + static_cast<std::size_t>(FixedSize(type));   // 0 for Unknown
   }
-  return size;
 }
 
 }  // namespace dvp::dxf

@@ -26,6 +26,9 @@ enum class ValueType { String, Double, Int16, Int32, Int64, Bool, Chunk, Unknown
 // The form of a group code's value in a binary DXF; Unknown for codes that have none.
 ValueType TypeOfCode(int code);
 inline bool MayBeOneByte(int code) { return code >= 280 && code <= 289; }
+// Bytes of a value of fixed size: 8 for a double or a 64-bit integer, 4, 2 or 1 for the other
+// integers (a Boolean is one byte); 0 for strings, chunks and Unknown.
+int FixedSize(ValueType type);
 
 // How a binary tag was written where that differs from the standard, kept in Tag::raw_code:
 // a code below 255 given in the 3-byte form of a 1-byte-code file, a code 280-289 value in 1 byte.

@@ -52,13 +52,6 @@ void AppendEscape(std::string& out, char32_t c) {
   out += buf;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of a \U+XXXX escape at s[i], or -1 when there is none.
 long EscapeAt(const std::string& s, size_t i) {
   if (s.compare(i, 3, "\\U+") != 0 || i + 7 > s.size()) return -1;

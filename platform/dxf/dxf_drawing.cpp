@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "core/fs_detail.h"
@@ -70,6 +71,11 @@ class HandleText {
 
 [[noreturn]] void InvalidInput() { throw PlatformError("Invalid input", errnum::kInvalidCall); }
 
+void RequireFinite(std::span<const double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) InvalidInput();
+}
+
 // Text of a TEXT entity on one line: control characters in caret notation, "^" as "^ ".
 std::string EscapeControls(const std::string& s) {
   std::string out;
@@ -92,9 +98,11 @@ std::string EscapeControls(const std::string& s) {
 // ---------------------------------------------------------------------------------------------
 // Loading and indexing
 
-Drawing Drawing::FromText(std::string_view text) {
+Drawing Drawing::FromText(std::string_view text) { return FromBytes(std::string(text)); }
+
+Drawing Drawing::FromBytes(std::string bytes) {
   Drawing d;
-  d.file_ = ReadDrawing(std::string(text));
+  d.file_ = ReadDrawing(std::move(bytes));
   d.EnsureStructure();
   d.Index();
   return d;
@@ -126,11 +134,7 @@ Drawing Drawing::Load(const std::filesystem::path& file) {
       throw PlatformError("Cannot read the drawing '" + file.string() + "'", errnum::kAutomation);
   }
   try {
-    Drawing d;
-    d.file_ = ReadDrawing(std::move(bytes));
-    d.EnsureStructure();
-    d.Index();
-    return d;
+    return FromBytes(std::move(bytes));
   } catch (const PlatformError& e) {
     throw PlatformError("Cannot open the drawing '" + file.string() + "': " + e.description(), e.number());
   }
@@ -456,8 +460,7 @@ Drawing::NewEntity& Drawing::NewOnActiveLayer(NewEntity::Kind kind, std::uint64_
 }
 
 std::uint64_t Drawing::AddPoint(const std::array<double, 3>& p) {
-  for (double v : p)
-    if (!std::isfinite(v)) InvalidInput();
+  RequireFinite(p);
   NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Point, 1);
   e.xyz.assign(p.begin(), p.end());
   return e.handle;
@@ -465,8 +468,7 @@ std::uint64_t Drawing::AddPoint(const std::array<double, 3>& p) {
 
 std::uint64_t Drawing::Add3DPolyline(const std::vector<double>& xyz) {
   if (xyz.size() % 3 != 0 || xyz.size() < 6) InvalidInput();
-  for (double v : xyz)
-    if (!std::isfinite(v)) InvalidInput();
+  RequireFinite(xyz);
   NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Polyline3d, xyz.size() / 3 + 2);
   e.xyz = xyz;
   return e.handle;
@@ -474,8 +476,7 @@ std::uint64_t Drawing::Add3DPolyline(const std::vector<double>& xyz) {
 
 std::uint64_t Drawing::AddText(std::string_view utf8_text, const std::array<double, 3>& at,
                                double height) {
-  for (double v : at)
-    if (!std::isfinite(v)) InvalidInput();
+  RequireFinite(at);
   if (!std::isfinite(height) || height < 0) InvalidInput();
   NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Text, 1);
   e.xyz.assign(at.begin(), at.end());
@@ -487,8 +488,7 @@ std::uint64_t Drawing::AddText(std::string_view utf8_text, const std::array<doub
 std::uint64_t Drawing::AddPolyfaceMesh(const std::vector<double>& xyz,
                                        const std::vector<std::int16_t>& faces) {
   if (xyz.empty() || xyz.size() % 3 != 0 || faces.empty() || faces.size() % 4 != 0) InvalidInput();
-  for (double v : xyz)
-    if (!std::isfinite(v)) InvalidInput();
+  RequireFinite(xyz);
   const long vertices = static_cast<long>(xyz.size() / 3);
   for (size_t f = 0; f < faces.size(); f += 4) {
     for (size_t k = 0; k < 4; ++k) {
@@ -503,8 +503,7 @@ std::uint64_t Drawing::AddPolyfaceMesh(const std::vector<double>& xyz,
 }
 
 std::uint64_t Drawing::Add3DFace(const std::array<double, 12>& corners) {
-  for (double v : corners)
-    if (!std::isfinite(v)) InvalidInput();
+  RequireFinite(corners);
   NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Face3d, 1);
   e.xyz.assign(corners.begin(), corners.end());
   return e.handle;
@@ -512,8 +511,7 @@ std::uint64_t Drawing::Add3DFace(const std::array<double, 12>& corners) {
 
 std::uint64_t Drawing::Add2DPolyline(const std::vector<double>& xy, double elevation, bool closed) {
   if (xy.size() % 2 != 0 || xy.size() < 4 || !std::isfinite(elevation)) InvalidInput();
-  for (double v : xy)
-    if (!std::isfinite(v)) InvalidInput();
+  RequireFinite(xy);
   // A lightweight polyline is one record; the older form has a VERTEX per point and a SEQEND.
   NewEntity& e = NewOnActiveLayer(NewEntity::Kind::Polyline2d, Lightweight() ? 1 : xy.size() / 2 + 2);
   e.xyz = xy;
@@ -524,8 +522,7 @@ std::uint64_t Drawing::Add2DPolyline(const std::vector<double>& xy, double eleva
 
 std::uint64_t Drawing::AddMiddleText(std::string_view utf8_text, const std::array<double, 3>& middle, double height,
                                      double rotation) {
-  for (double v : middle)
-    if (!std::isfinite(v)) InvalidInput();
+  RequireFinite(middle);
   if (!std::isfinite(height) || height < 0 || !std::isfinite(rotation)) InvalidInput();
   NewEntity& e = NewOnActiveLayer(NewEntity::Kind::MiddleText, 1);
   e.xyz.assign(middle.begin(), middle.end());
@@ -707,12 +704,7 @@ void Drawing::SaveTo(const std::filesystem::path& file) {
         if (fd < 0) throw failed(errno);
         try {
           TagWriter w(file_, [&](std::string_view piece) {
-            while (!piece.empty()) {
-              const ssize_t n = ::write(fd, piece.data(), piece.size());
-              if (n < 0 && errno == EINTR) continue;
-              if (n <= 0) throw failed(n < 0 ? errno : ENOSPC);
-              piece.remove_prefix(static_cast<size_t>(n));
-            }
+            if (const int err = detail::WriteFully(fd, piece)) throw failed(err);
           });
           WriteTo(w);
         } catch (...) {

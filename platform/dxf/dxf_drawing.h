@@ -95,6 +95,7 @@ class Drawing {
 
   void Index();
   void EnsureStructure();
+  static Drawing FromBytes(std::string bytes);   // FromText without copying the bytes
   Record& LayerRecord(size_t i);
   const Record& LayerRecord(size_t i) const;
   std::uint64_t TakeHandles(std::uint64_t n);

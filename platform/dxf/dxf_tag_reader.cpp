@@ -8,6 +8,7 @@
 
 #include "dvp/error.h"
 #include "dxf/dxf_binary.h"
+#include "dxf/dxf_tags.h"
 
 namespace dvp::dxf {
 
@@ -19,16 +20,10 @@ constexpr std::size_t kMaxValue = std::numeric_limits<std::uint32_t>::max();   /
   throw PlatformError("Invalid DXF file: " + what, errnum::kInvalidCall);
 }
 
-std::string_view TrimCode(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 // A group code line: its code (0 to 9999), and whether it is in the standard layout, the code
 // right-aligned in 3 columns ("  0", " 10", "100", "1001").
 bool ParseCodeLine(std::string_view line, int& code, bool& standard) {
-  std::string_view t = TrimCode(line);
+  std::string_view t = Trim(line);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   auto r = std::from_chars(t.data(), t.data() + t.size(), code);
   if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || code < 0 || code > 9999) return false;
@@ -42,16 +37,6 @@ bool ParseCodeLine(std::string_view line, int& code, bool& standard) {
 [[noreturn]] void Truncated(int code, std::size_t at) {
   const std::string what = code < 0 ? std::string("a group code") : "the value of group " + std::to_string(code);
   Bad("the file ends inside " + what + " at byte " + std::to_string(at) + ": it is truncated");
-}
-
-int ValueBytes(ValueType type) {
-  switch (type) {
-    case ValueType::Double:
-    case ValueType::Int64: return 8;
-    case ValueType::Int32: return 4;
-    case ValueType::Int16: return 2;
-    default: return 1;
-  }
 }
 
 std::uint64_t LittleEndian(const char* p, int bytes) {
@@ -111,7 +96,7 @@ bool TagReader::NextAscii(ReadTag& tag) {
   const std::size_t at = pos_;
   std::string_view code_line, value_line;
   if (!NextLine(code_line)) return false;
-  if (pos_ >= bytes_.size() && TrimCode(code_line).empty()) return false;   // a blank last line
+  if (pos_ >= bytes_.size() && Trim(code_line).empty()) return false;   // a blank last line
   bool standard = true;
   if (!ParseCodeLine(code_line, tag.code, standard)) Bad("no group code at line " + std::to_string(line_no_));
   tag.line = line_no_;
@@ -157,7 +142,7 @@ bool TagReader::Plausible(std::size_t pos, int tags) const {
         break;
       default:
         if (MayBeOneByte(code)) return Plausible(pos + 1, tags - 1) || Plausible(pos + 2, tags - 1);
-        size = static_cast<std::size_t>(ValueBytes(type));
+        size = static_cast<std::size_t>(FixedSize(type));
         break;
     }
     if (pos > bytes_.size() || bytes_.size() - pos < size) return false;
@@ -241,7 +226,7 @@ bool TagReader::NextBinary(ReadTag& tag) {
       break;
     }
     default: {
-      const int bytes = one_byte ? 1 : ValueBytes(type);
+      const int bytes = one_byte ? 1 : FixedSize(type);
       need(static_cast<std::size_t>(bytes), tag.code);
       const std::uint64_t u = LittleEndian(bytes_.data() + pos_, bytes);
       long long v = 0;

@@ -62,19 +62,17 @@ void TagWriter::Text(int code, std::string_view value) {
 }
 
 void TagWriter::Real(int code, double v) {
-  if (!std::isfinite(v)) throw PlatformError("Invalid input", errnum::kInvalidCall);
-  if (v == 0) v = 0;   // no "-0.0"
-  MaybeFlush();
   if (form_ != Form::Ascii) {
-    AppendBinaryDouble(out_, form_ == Form::BinaryR12, code, v);
+    if (!std::isfinite(v)) throw PlatformError("Invalid input", errnum::kInvalidCall);
+    MaybeFlush();
+    AppendBinaryDouble(out_, form_ == Form::BinaryR12, code, v == 0 ? 0.0 : v);   // no -0.0
     return;
   }
-  Code(code);
   char buf[40];
-  char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
-  out_.append(text);
-  if (text.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+  const std::size_t n = FormatDouble(v, buf);   // the same refusal, and the text of the number
+  MaybeFlush();
+  Code(code);
+  out_.append(buf, n);
   out_ += eol_;
 }
 

@@ -62,6 +62,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 bool ParseInt(std::string_view text, long long& v) {
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -88,34 +95,21 @@ std::string FormatHandle(std::uint64_t h) {
   return buf;
 }
 
-std::string FormatDouble(double v) {
+std::size_t FormatDouble(double v, char (&buf)[40]) {
   if (!std::isfinite(v)) throw PlatformError("Invalid input", errnum::kInvalidCall);
   if (v == 0) v = 0;   // no "-0.0"
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
-}
-
-void AppendTag(std::string& out, int code, std::string_view value, const std::string& eol) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%3d", code);
-  out += buf;
-  out += eol;
-  out += value;
-  out += eol;
-}
-
-void AppendTag(std::string& out, const Tag& tag, const std::string& eol) {
-  if (tag.raw_code.empty()) {
-    AppendTag(out, tag.code, tag.value, eol);
-  } else {
-    out += tag.raw_code;
-    out += eol;
-    out += tag.value;
-    out += eol;
+  char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  std::size_t n = static_cast<std::size_t>(end - buf);
+  if (std::string_view(buf, n).find_first_of(".e") == std::string_view::npos) {
+    buf[n++] = '.';
+    buf[n++] = '0';
   }
+  return n;
+}
+
+std::string FormatDouble(double v) {
+  char buf[40];
+  return std::string(buf, FormatDouble(v, buf));
 }
 
 TagFile ReadTags(std::string bytes) {

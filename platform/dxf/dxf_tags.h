@@ -43,15 +43,13 @@ struct TagFile {
 TagFile ReadTags(std::string bytes);
 TagFile ParseTags(std::string_view text);
 
-// Appends one tag in ASCII layout: code line (standard right-aligned width 3 unless the tag
-// keeps its original layout), value line.
-void AppendTag(std::string& out, const Tag& tag, const std::string& eol);
-void AppendTag(std::string& out, int code, std::string_view value, const std::string& eol);
 // The file as it would be written: every record in the file's form.
 std::string SerializeTags(const TagFile& file);
 
 // Number texts: shortest text that reads back as the same double ("1.0", "0.125", "1e+20").
 std::string FormatDouble(double v);
+// The same text written into `buf`, without an allocation; returns its length.
+std::size_t FormatDouble(double v, char (&buf)[40]);
 std::string FormatHandle(std::uint64_t h);                 // upper-case hex, no leading zeros
 bool ParseHandle(std::string_view text, std::uint64_t& h);  // hex, blanks ignored
 bool ParseInt(std::string_view text, long long& v);         // blanks ignored
@@ -59,5 +57,6 @@ bool ParseDouble(std::string_view text, double& v);         // blanks ignored
 
 std::string_view Trim(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);   // ASCII letters folded
+int HexDigit(char c);                                         // 0 to 15, -1 for no hex digit
 
 }  // namespace dvp::dxf

@@ -66,8 +66,7 @@ std::uint64_t CellStore::LastKey() const {
 
 CellStore::const_iterator CellStore::find(std::uint64_t key) const {
   Fold();
-  auto it = Locate(key);
-  return it;
+  return Locate(key);
 }
 
 void CellStore::Fold() const {

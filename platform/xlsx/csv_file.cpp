@@ -55,14 +55,6 @@ char DetectSeparator(std::string_view text) {
   return semicolon && !comma ? ';' : ',';
 }
 
-// The line (1-based) of the character at `at`: lines end at CR, LF or CR LF.
-std::size_t LineOf(std::string_view text, std::size_t at) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < at; ++i)
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
-  return line;
-}
-
 // The sheet name of a file: its name without folder and extension, without the characters a
 // sheet name may not hold, at most 31 characters.
 std::string SheetNameOf(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/fs_detail.h"
 #include "dvp/error.h"
 #include "dvp/safe_save.h"
 
@@ -34,15 +35,9 @@ void ReplaceFile(const std::string& path, const std::function<void(const std::st
 void WriteWholeFile(const std::string& temp, std::string_view bytes, const std::string& path) {
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) ThrowFileError("Cannot write", path, errno);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      ThrowFileError("Cannot write", path, err);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (const int err = dvp::detail::WriteFully(fd, bytes)) {
+    ::close(fd);
+    ThrowFileError("Cannot write", path, err);
   }
   // Some file systems report a full disk only when the file is closed.
   if (::close(fd) != 0) ThrowFileError("Cannot write", path, errno);

@@ -23,6 +23,9 @@ struct DecodedText {
 // in UTF-8 nor in Windows-1252").
 DecodedText DecodeText(std::string_view bytes);
 
+// The line (1-based) of byte `at` of a text: lines end at CR, LF or CR LF.
+std::size_t LineOf(std::string_view bytes, std::size_t at);
+
 // The position of the first byte that is not part of well-formed UTF-8; npos when there is none.
 std::size_t FirstNonUtf8(std::string_view bytes);
 
