@@ -15,12 +15,6 @@ constexpr int kMaxDepth = 12;        // halvings of a parameter range
 constexpr int kFirstPieces = 4;      // per knot span, so that no wiggle between samples is missed
 constexpr int kMaxDegree = 25;
 
-Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Mul(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
-
 // Distance of `p` from the chord a-b.
 double FromChord(Vec3 p, Vec3 a, Vec3 b) {
   const Vec3 ab = Sub(b, a), ap = Sub(p, a);
@@ -79,19 +73,26 @@ void AppendArcPoints(std::vector<Vec3>& out, Vec3 centre, Vec3 u, Vec3 v, double
   }
 }
 
-void AppendBulgePoints(std::vector<Vec3>& out, Vec3 a, Vec3 c, double bulge) {
+BulgeArc ArcOfBulge(Vec3 a, Vec3 c, double bulge) {
+  // The centre lies on the chord's perpendicular bisector.
   const double dx = c.x - a.x, dy = c.y - a.y;
-  if (std::fabs(bulge) < 1e-12 || (dx == 0 && dy == 0) || !std::isfinite(bulge)) {
+  const double k = (1 - bulge * bulge) / (4 * bulge);
+  BulgeArc arc;
+  arc.centre = {(a.x + c.x) / 2 - dy * k, (a.y + c.y) / 2 + dx * k, a.z};
+  arc.radius = std::hypot(a.x - arc.centre.x, a.y - arc.centre.y);
+  arc.start = std::atan2(a.y - arc.centre.y, a.x - arc.centre.x);
+  arc.sweep = 4 * std::atan(bulge);
+  return arc;
+}
+
+void AppendBulgePoints(std::vector<Vec3>& out, Vec3 a, Vec3 c, double bulge) {
+  if (std::fabs(bulge) < 1e-12 || (c.x == a.x && c.y == a.y) || !std::isfinite(bulge)) {
     out.push_back(c);
     return;
   }
-  // The centre lies on the chord's perpendicular bisector.
-  const double k = (1 - bulge * bulge) / (4 * bulge);
-  const Vec3 centre{(a.x + c.x) / 2 - dy * k, (a.y + c.y) / 2 + dx * k, a.z};
-  const double r = std::hypot(a.x - centre.x, a.y - centre.y);
-  const double start = std::atan2(a.y - centre.y, a.x - centre.x);
-  const double sweep = 4 * std::atan(bulge);
-  AppendArcPoints(out, centre, {r, 0, 0}, {0, r, 0}, start, start + sweep, false);
+  const BulgeArc arc = ArcOfBulge(a, c, bulge);
+  const double r = arc.radius;
+  AppendArcPoints(out, arc.centre, {r, 0, 0}, {0, r, 0}, arc.start, arc.start + arc.sweep, false);
   out.back() = c;   // exactly the next vertex
 }
 

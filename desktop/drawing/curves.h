@@ -13,8 +13,17 @@ namespace dvq::drawing {
 // `with_start`), the chords within a ten-thousandth of the radius of the curve.
 void AppendArcPoints(std::vector<Vec3>& out, Vec3 centre, Vec3 u, Vec3 v, double t0, double t1, bool with_start);
 
-// Appends the arc of a polyline segment from `a` to `c` with `bulge` (tan of a quarter of the
-// sweep, positive counter-clockwise), without `a`; a straight segment appends `c` only.
+// The circle arc of a polyline segment from `a` to `c` with `bulge` (tan of a quarter of the
+// sweep, positive counter-clockwise; not zero): centre (at the height of `a`), radius, the angle
+// of `a` and the signed sweep.
+struct BulgeArc {
+  Vec3 centre;
+  double radius = 0, start = 0, sweep = 0;
+};
+BulgeArc ArcOfBulge(Vec3 a, Vec3 c, double bulge);
+
+// Appends the arc of a polyline segment from `a` to `c` with `bulge` (see ArcOfBulge), without
+// `a`; a straight segment appends `c` only.
 void AppendBulgePoints(std::vector<Vec3>& out, Vec3 a, Vec3 c, double bulge);
 
 struct Spline {

@@ -46,10 +46,8 @@ DimStyle DimStyleOf(const Fields& f, const DrawingTables& t) {
 
 namespace {
 
-Vec3 Minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Plus(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Times(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y; }
+// Dimensions measure in the plan: products and lengths of x and y only.
+double PlanDot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y; }
 double Norm(Vec3 a) { return std::hypot(a.x, a.y); }
 Vec3 Unit(Vec3 a) {
   const double n = Norm(a);
@@ -129,44 +127,44 @@ class DimensionPainter {
   Vec3 TextBeside(Vec3 mid, Vec3 u) const {
     if (ds_.text_above == 0) return mid;
     Vec3 n{-u.y, u.x, 0};
-    if (n.y < 0 || (n.y == 0 && n.x > 0)) n = Times(n, -1);   // above: up the page
-    return Plus(mid, Times(n, txt_ / 2 + gap_));
+    if (n.y < 0 || (n.y == 0 && n.x > 0)) n = Mul(n, -1);   // above: up the page
+    return Add(mid, Mul(n, txt_ / 2 + gap_));
   }
   // An extension line from `from` towards `to` (starting DIMEXO off the object, ending DIMEXE
   // beyond the dimension line).
   void Extension(Vec3 from, Vec3 to) {
-    const Vec3 d = Minus(to, from);
+    const Vec3 d = Sub(to, from);
     if (!(Norm(d) > 0)) return;
     const Vec3 e = Unit(d);
-    Line(Plus(from, Times(e, exo_)), Plus(to, Times(e, exe_)));
+    Line(Add(from, Mul(e, exo_)), Add(to, Mul(e, exe_)));
   }
 
   void Linear(bool aligned) {
     const Vec3 p1 = f_.Point(13), p2 = f_.Point(14), on = f_.Point(10);
-    const Vec3 u = aligned ? Unit(Minus(p2, p1)) : Polar(f_.Num(50) * kDegree);
-    const Vec3 q1 = Plus(on, Times(u, Dot(Minus(p1, on), u))), q2 = Plus(on, Times(u, Dot(Minus(p2, on), u)));
+    const Vec3 u = aligned ? Unit(Sub(p2, p1)) : Polar(f_.Num(50) * kDegree);
+    const Vec3 q1 = Add(on, Mul(u, PlanDot(Sub(p1, on), u))), q2 = Add(on, Mul(u, PlanDot(Sub(p2, on), u)));
     Extension(p1, q1);
     Extension(p2, q2);
     Line(q1, q2);
-    if (Norm(Minus(q2, q1)) > 0) {
-      Arrow(q1, Minus(q1, q2), 1);
-      Arrow(q2, Minus(q2, q1), 2);
+    if (Norm(Sub(q2, q1)) > 0) {
+      Arrow(q1, Sub(q1, q2), 1);
+      Arrow(q2, Sub(q2, q1), 2);
     }
-    const double value = Measured(std::fabs(Dot(Minus(p2, p1), u)));
-    Label(ds_.Format(value, false), TextBeside(Times(Plus(q1, q2), 0.5), u), std::atan2(u.y, u.x));
+    const double value = Measured(std::fabs(PlanDot(Sub(p2, p1), u)));
+    Label(ds_.Format(value, false), TextBeside(Mul(Add(q1, q2), 0.5), u), std::atan2(u.y, u.x));
   }
 
   // An arc about `c` of radius `r` from angle `a0` counter-clockwise by `sweep`, with arrowheads
   // at both ends and extension lines from the points `e1` and `e2` where the arc passes beyond them.
   void DimensionArc(Vec3 c, double r, double a0, double sweep, const Vec3* e1, const Vec3* e2) {
     out_.ArcOut(B(), ctx_.m, c, {r, 0, 0}, {0, r, 0}, a0, a0 + sweep);
-    const Vec3 s = Plus(c, Times(Polar(a0), r)), e = Plus(c, Times(Polar(a0 + sweep), r));
+    const Vec3 s = Add(c, Mul(Polar(a0), r)), e = Add(c, Mul(Polar(a0 + sweep), r));
     Arrow(s, Polar(a0 - kPi / 2), 1);
     Arrow(e, Polar(a0 + sweep + kPi / 2), 2);
     auto extension = [&](const Vec3* p, double a) {
       if (!p) return;
-      const double reach = Dot(Minus(*p, c), Polar(a));
-      if (std::fabs(reach - r) > exo_) Extension(Plus(c, Times(Polar(a), reach)), Plus(c, Times(Polar(a), r)));
+      const double reach = PlanDot(Sub(*p, c), Polar(a));
+      if (std::fabs(reach - r) > exo_) Extension(Add(c, Mul(Polar(a), reach)), Add(c, Mul(Polar(a), r)));
     };
     extension(e1, a0);
     extension(e2, a0 + sweep);
@@ -185,12 +183,12 @@ class DimensionPainter {
 
   void AngleBetweenLines() {
     const Vec3 a1 = f_.Point(13), a2 = f_.Point(14), b1 = f_.Point(15), b2 = f_.Point(10), at = Ocs(16);
-    const Vec3 da = Minus(a2, a1), db = Minus(b2, b1);
+    const Vec3 da = Sub(a2, a1), db = Sub(b2, b1);
     const double den = da.x * db.y - da.y * db.x;
     if (std::fabs(den) < 1e-12) return;
     const double t = ((b1.x - a1.x) * db.y - (b1.y - a1.y) * db.x) / den;
-    const Vec3 c = Plus(a1, Times(da, t));
-    const double r = Norm(Minus(at, c)), through = std::atan2(at.y - c.y, at.x - c.x);
+    const Vec3 c = Add(a1, Mul(da, t));
+    const double r = Norm(Sub(at, c)), through = std::atan2(at.y - c.y, at.x - c.x);
     // Each line gives two rays from the vertex; the arc spans the quadrant holding the arc point.
     double best_start = 0, best_sweep = 2 * kPi;
     for (double ra : {std::atan2(da.y, da.x), std::atan2(-da.y, -da.x)})
@@ -200,7 +198,7 @@ class DimensionPainter {
         if (sweep < best_sweep) best_start = start, best_sweep = sweep;
       }
     auto far_end = [&](Vec3 p, Vec3 q, double angle) {
-      return Dot(Minus(p, c), Polar(angle)) > Dot(Minus(q, c), Polar(angle)) ? p : q;
+      return PlanDot(Sub(p, c), Polar(angle)) > PlanDot(Sub(q, c), Polar(angle)) ? p : q;
     };
     const Vec3 e1 = far_end(a1, a2, best_start), e2 = far_end(b1, b2, best_start + best_sweep);
     const bool first_is_a = std::fabs(std::remainder(best_start - std::atan2(da.y, da.x), kPi)) < 1e-9;
@@ -219,7 +217,7 @@ class DimensionPainter {
     const Vec3 at = f_.Point(10);
     const double a = std::atan2(d.p1.y - d.c.y, d.p1.x - d.c.x), b = std::atan2(d.p2.y - d.c.y, d.p2.x - d.c.x);
     ArcThrough(a, b, std::atan2(at.y - d.c.y, at.x - d.c.x), d.start, d.sweep);
-    d.r = Norm(Minus(at, d.c));
+    d.r = Norm(Sub(at, d.c));
     const bool from_first = d.start == a;
     DimensionArc(d.c, d.r, d.start, d.sweep, from_first ? &d.p1 : &d.p2, from_first ? &d.p2 : &d.p1);
     return d;
@@ -233,33 +231,33 @@ class DimensionPainter {
   void Angular(Vec3 c, double r, double start, double sweep) {
     const double mid = start + sweep / 2;
     const double value = f_.Find(42) ? f_.Num(42) : sweep;   // radians
-    Label(ds_.Format(value / kDegree, true), Plus(c, Times(Polar(mid), r + txt_ / 2 + gap_)), mid - kPi / 2);
+    Label(ds_.Format(value / kDegree, true), Add(c, Mul(Polar(mid), r + txt_ / 2 + gap_)), mid - kPi / 2);
   }
 
   void Diameter() {
     const Vec3 p = f_.Point(15), q = f_.Point(10);
-    if (!(Norm(Minus(p, q)) > 0)) return;
+    if (!(Norm(Sub(p, q)) > 0)) return;
     Line(p, q);
-    Arrow(p, Minus(p, q), 1);
-    Arrow(q, Minus(q, p), 2);
-    const Vec3 u = Unit(Minus(p, q));
-    Label(Prefixed("\u2300", ds_.Format(Measured(Norm(Minus(p, q))), false)), TextBeside(Times(Plus(p, q), 0.5), u),
+    Arrow(p, Sub(p, q), 1);
+    Arrow(q, Sub(q, p), 2);
+    const Vec3 u = Unit(Sub(p, q));
+    Label(Prefixed("\u2300", ds_.Format(Measured(Norm(Sub(p, q))), false)), TextBeside(Mul(Add(p, q), 0.5), u),
           std::atan2(u.y, u.x));
   }
 
   void Radius() {
     const Vec3 c = f_.Point(10), p = f_.Point(15);
-    if (!(Norm(Minus(p, c)) > 0)) return;
-    const Vec3 u = Unit(Minus(p, c));
+    if (!(Norm(Sub(p, c)) > 0)) return;
+    const Vec3 u = Unit(Sub(p, c));
     // From the text (where it stands outside the circle) or the centre to the point on the curve.
     Vec3 from = c;
     if (f_.Find(11)) {
       const Vec3 at = Ocs(11);
-      if (Norm(Minus(at, c)) > Norm(Minus(p, c))) from = at;
+      if (Norm(Sub(at, c)) > Norm(Sub(p, c))) from = at;
     }
     Line(from, p);
-    Arrow(p, Norm(Minus(p, from)) > 0 ? Minus(p, from) : u, 1);
-    Label(Prefixed("R", ds_.Format(Measured(Norm(Minus(p, c))), false)), TextBeside(Times(Plus(p, c), 0.5), u),
+    Arrow(p, Norm(Sub(p, from)) > 0 ? Sub(p, from) : u, 1);
+    Label(Prefixed("R", ds_.Format(Measured(Norm(Sub(p, c))), false)), TextBeside(Mul(Add(p, c), 0.5), u),
           std::atan2(u.y, u.x));
   }
 
@@ -268,28 +266,28 @@ class DimensionPainter {
     const bool x_type = (f_.Int(70) & 64) != 0;
     Extension(feature, end);
     const double value = Measured(std::fabs(x_type ? feature.x - origin.x : feature.y - origin.y));
-    const Vec3 u = Unit(Minus(end, feature));
-    Label(ds_.Format(value, false), Plus(end, Times(u, txt_)), std::atan2(u.y, u.x));
+    const Vec3 u = Unit(Sub(end, feature));
+    Label(ds_.Format(value, false), Add(end, Mul(u, txt_)), std::atan2(u.y, u.x));
   }
 
   void ArcLength() {
     const ArcByPoints d = DrawArcByPoints();
     const double mid = d.start + d.sweep / 2;
-    const double value = Measured(Norm(Minus(d.p1, d.c)) * d.sweep);
-    Label(Prefixed("\u2312", ds_.Format(value, false)), Plus(d.c, Times(Polar(mid), d.r + txt_ / 2 + gap_)),
+    const double value = Measured(Norm(Sub(d.p1, d.c)) * d.sweep);
+    Label(Prefixed("\u2312", ds_.Format(value, false)), Add(d.c, Mul(Polar(mid), d.r + txt_ / 2 + gap_)),
           mid - kPi / 2);
   }
 
   void JoggedRadius() {
     const Vec3 c = f_.Point(10), chord = f_.Point(13), from = f_.Point(14), jog = f_.Point(15);
-    if (!(Norm(Minus(chord, c)) > 0)) return;
-    const Vec3 u = Unit(Minus(chord, c));
+    if (!(Norm(Sub(chord, c)) > 0)) return;
+    const Vec3 u = Unit(Sub(chord, c));
     // From the moved centre to the jog, across to the radius line and on to the curve.
-    const Vec3 back_on_radius = Plus(c, Times(u, Dot(Minus(jog, c), u)));
+    const Vec3 back_on_radius = Add(c, Mul(u, PlanDot(Sub(jog, c), u)));
     out_.PolylineOut(B(), ctx_.m, {from, jog, back_on_radius, chord}, false);
     Arrow(chord, u, 1);
-    Label(Prefixed("R", ds_.Format(Measured(Norm(Minus(chord, c))), false)),
-          TextBeside(Times(Plus(back_on_radius, chord), 0.5), u), std::atan2(u.y, u.x));
+    Label(Prefixed("R", ds_.Format(Measured(Norm(Sub(chord, c))), false)),
+          TextBeside(Mul(Add(back_on_radius, chord), 0.5), u), std::atan2(u.y, u.x));
   }
 
   const Fields& f_;

@@ -19,11 +19,6 @@ DimStyle DimStyleOf(const Fields& f, const DrawingTables& t);   // dxf_dimension
 
 namespace {
 
-Vec3 Minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Plus(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Times(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double Norm(Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
 // The line through `v` (straight, or a smooth curve through them), with the arrowhead at the
 // first vertex pointing at it.
 void LeaderPath(EntityOutput& out, const Style& s, const Context& ctx, std::vector<Vec3> v, bool spline,
@@ -31,15 +26,15 @@ void LeaderPath(EntityOutput& out, const Style& s, const Context& ctx, std::vect
   if (v.size() < 2) return;
   Batch& b = out.BatchOf(s, ctx);
   if (spline && v.size() > 2) {
-    out.PolylineOut(b, ctx.m, FitPointCurve(v, Minus(v[1], v[0]), end_tangent), false);
+    out.PolylineOut(b, ctx.m, FitPointCurve(v, Sub(v[1], v[0]), end_tangent), false);
   } else {
     out.PolylineOut(b, ctx.m, v, false);
   }
   if (!arrow) return;
   // The arrowhead points along the first segment that has a length.
   for (size_t i = 1; i < v.size(); ++i) {
-    const Vec3 d = Minus(v[0], v[i]);
-    if (Norm(d) > 0) return DrawArrowhead(out, s, ctx, ctx.m, arrow_name, v[0], d, arrow_size);
+    const Vec3 d = Sub(v[0], v[i]);
+    if (Length(d) > 0) return DrawArrowhead(out, s, ctx, ctx.m, arrow_name, v[0], d, arrow_size);
   }
 }
 
@@ -57,11 +52,11 @@ void DrawLeader(const Fields& f, const Context& ctx, EntityOutput& out) {
   const double text_width = f.Num(41);
   if (f.Int(73) == 0 && f.Int(75) == 1 && ds.text_above != 0 && text_width > 0) {
     Vec3 hook = f.Point(211, {1, 0, 0});
-    if (Norm(hook) > 0) hook = Times(hook, 1 / Norm(hook));
-    if (f.Int(74) == 1) hook = Times(hook, -1);
-    v.push_back(Plus(v.back(), Times(hook, ds.text_gap * ds.scale + text_width)));
+    if (Length(hook) > 0) hook = Mul(hook, 1 / Length(hook));
+    if (f.Int(74) == 1) hook = Mul(hook, -1);
+    v.push_back(Add(v.back(), Mul(hook, ds.text_gap * ds.scale + text_width)));
   }
-  LeaderPath(out, out.StyleOf(f, ctx), ctx, v, f.Int(72) == 1, Minus(v.back(), v[v.size() - 2]), f.Int(71, 1) != 0,
+  LeaderPath(out, out.StyleOf(f, ctx), ctx, v, f.Int(72) == 1, Sub(v.back(), v[v.size() - 2]), f.Int(71, 1) != 0,
              ds.leader_arrow_block, ds.arrow_size * ds.scale);
 }
 
@@ -157,19 +152,19 @@ void DrawMultiLeader(const Fields& f, const Context& ctx, EntityOutput& out) {
   if (auto it = out.tables.block_names.find(arrow_handle); it != out.tables.block_names.end()) arrow_name = it->second;
   for (const Leader& leader : leaders) {
     Vec3 dogleg = leader.dogleg;
-    dogleg = Norm(dogleg) > 0 ? Times(dogleg, leader.dogleg_length / Norm(dogleg)) : Vec3{leader.dogleg_length, 0, 0};
+    dogleg = Length(dogleg) > 0 ? Mul(dogleg, leader.dogleg_length / Length(dogleg)) : Vec3{leader.dogleg_length, 0, 0};
     for (const Line& line : leader.lines) {
       std::vector<Vec3> v = line.vertices;
       if (leader.horizontal) {
         if (has_dogleg && leader_type != 2) v.push_back(leader.last);
-        v.push_back(Plus(leader.last, dogleg));
+        v.push_back(Add(leader.last, dogleg));
       } else {
         v.push_back(leader.last);
       }
       // A line's own colour, unless it is "by block", overrides the leaders' colour.
       const bool by_block = static_cast<std::uint32_t>(line.colour) == 0xC1000000u;
       const Style ls = out.WithRawColour(s, by_block ? leader_colour : line.colour, ctx);
-      const Vec3 end = leader.horizontal ? dogleg : (v.size() > 1 ? Minus(v.back(), v[v.size() - 2]) : Vec3{});
+      const Vec3 end = leader.horizontal ? dogleg : (v.size() > 1 ? Sub(v.back(), v[v.size() - 2]) : Vec3{});
       LeaderPath(out, ls, ctx, v, leader_type == 2, end, true, arrow_name, arrow_size);
     }
   }

@@ -64,9 +64,7 @@ void DrawMLine(const Fields& f, const Context& ctx, EntityOutput& out) {
   auto element_style = [&](size_t k) {
     return style && k < style->elements.size() ? colour(style->elements[k].colour) : s;
   };
-  auto point = [&](const Vertex& x, size_t k) {
-    return Vec3{x.at.x + x.mitre.x * x.offsets[k], x.at.y + x.mitre.y * x.offsets[k], x.at.z + x.mitre.z * x.offsets[k]};
-  };
+  auto point = [&](const Vertex& x, size_t k) { return Add(x.at, Mul(x.mitre, x.offsets[k])); };
   const long long line_flags = f.Int(71);
   const bool closed = (line_flags & kClosed) != 0;
   const long long flags = style ? style->flags : 0;

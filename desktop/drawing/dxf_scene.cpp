@@ -394,14 +394,17 @@ class Reader : public EntityOutput {
       return PolyfaceEdges(b, ctx.m, v, faces);
     }
     if (flags & 16) return MeshGrid(b, ctx.m, v, f.Int(71), f.Int(72), flags);
-    if (flags & 8) {
-      std::vector<Vec3> pts;
-      for (const auto& p : v) pts.push_back(p.p);
-      return PolylineOut(b, ctx.m, pts, (flags & 1) != 0);
-    }
+    if (flags & 8) return PolylineOut(b, ctx.m, Positions(v), (flags & 1) != 0);
     double elevation = f.Point(10).z;
     for (auto& p : v) p.p.z = elevation;
     DrawPolyline2d(*this, b, ctx.m * Affine::Ocs(f.Extrusion()), v, (flags & 1) != 0);
+  }
+
+  static std::vector<Vec3> Positions(const std::vector<PolyVertex>& v) {
+    std::vector<Vec3> pts;
+    pts.reserve(v.size());
+    for (const auto& p : v) pts.push_back(p.p);
+    return pts;
   }
 
   // Every visible edge of every face once; corners given as negative numbers start an
@@ -457,9 +460,8 @@ class Reader : public EntityOutput {
         const long long k = std::llabs(ff.Int(code));
         if (k == 0) continue;
         if (k > nv) sound = false;
-        else if (n == 0 || !(v[static_cast<size_t>(k - 1)].p.x == c[n - 1].x && v[static_cast<size_t>(k - 1)].p.y == c[n - 1].y &&
-                             v[static_cast<size_t>(k - 1)].p.z == c[n - 1].z))
-          c[n++] = v[static_cast<size_t>(k - 1)].p;
+        else if (const Vec3& p = v[static_cast<size_t>(k - 1)].p; n == 0 || p != c[n - 1])
+          c[n++] = p;
       }
       if (sound && n >= 3) GroundFace(layer, m, c, n);
     }
@@ -469,11 +471,7 @@ class Reader : public EntityOutput {
                 long long flags) {
     // Counts that do not fit the vertices (a damaged header) give the vertices as a polyline.
     const auto n = static_cast<long long>(v.size());
-    if (rows < 1 || cols < 1 || rows > n || cols > n || rows * cols > n) {
-      std::vector<Vec3> pts;
-      for (const auto& p : v) pts.push_back(p.p);
-      return PolylineOut(b, m, pts, false);
-    }
+    if (rows < 1 || cols < 1 || rows > n || cols > n || rows * cols > n) return PolylineOut(b, m, Positions(v), false);
     auto at = [&](long long i, long long j) { return v[static_cast<size_t>(i * cols + j)].p; };
     for (long long i = 0; i < rows; ++i)
       for (long long j = 0; j < cols; ++j) {
@@ -488,14 +486,11 @@ class Reader : public EntityOutput {
     Vec3 c[4] = {f.Point(10), f.Point(11), f.Point(12), f.Point(13, f.Point(12))};
     Batch& b = Out(f, ctx);
     if (face3d) {
-      if (OnGround(b, ctx)) {
-        const bool triangle = c[3].x == c[2].x && c[3].y == c[2].y && c[3].z == c[2].z;
-        GroundFace(b.layer, ctx.m, c, triangle ? 3 : 4);
-      }
+      if (OnGround(b, ctx)) GroundFace(b.layer, ctx.m, c, c[3] == c[2] ? 3 : 4);
       long long hidden = f.Int(70);
       for (int k = 0; k < 4; ++k) {
         Vec3 a = c[k], e = c[(k + 1) % 4];
-        if ((hidden >> k & 1) || (a.x == e.x && a.y == e.y && a.z == e.z)) continue;
+        if ((hidden >> k & 1) || a == e) continue;
         Segment(b, ctx.m, a, e);
       }
       return;

@@ -27,8 +27,7 @@ void DrawSpline(const Fields& f, const Context& ctx, EntityOutput& out) {
   if ((f.Int(70) & 1) && fit.size() > 2) {
     // A closed curve through the fit points runs on smoothly past the first one: back to it
     // with the same direction there at both ends.
-    const Vec3 a = fit[1], b = fit.back();
-    start = end = {a.x - b.x, a.y - b.y, a.z - b.z};
+    start = end = Sub(fit[1], fit.back());
     fit.push_back(fit.front());
   }
   out.PolylineOut(out.Out(f, ctx), ctx.m, FitPointCurve(fit, start, end), false);

@@ -9,6 +9,16 @@
 
 namespace dvq::drawing {
 
+Affine TextPlane(Vec3 normal, Vec3 direction, Vec3 origin) {
+  const Vec3 n = Normalized(normal);
+  Vec3 ydir = Cross(n, direction);
+  if (!(Length(ydir) > 1e-12)) {
+    direction = Affine::Ocs(n).Linear({1, 0, 0});
+    ydir = Cross(n, direction);
+  }
+  return Affine::Axes(Normalized(direction), Normalized(ydir), n, origin);
+}
+
 Style EntityOutput::WithColour(Style s, long long aci, const Context& ctx) const {
   if (aci == 0) s.rgb = ctx.block_rgb;
   else if (aci >= 1 && aci <= 255) s.rgb = AciToRgb(static_cast<int>(aci));
@@ -111,15 +121,7 @@ void EntityOutput::MTextOut(Batch& b, const Affine& m, const std::string& text, 
   attachment = std::clamp<long long>(attachment, 1, 9);
   t.valign = attachment <= 3 ? Text::VAlign::Top : attachment <= 6 ? Text::VAlign::Middle : Text::VAlign::Bottom;
   t.halign = attachment % 3 == 1 ? Text::HAlign::Left : attachment % 3 == 2 ? Text::HAlign::Center : Text::HAlign::Right;
-  const Vec3 n = Normalized(normal);
-  Vec3 ydir = Cross(n, direction);
-  if (!(std::sqrt(ydir.x * ydir.x + ydir.y * ydir.y + ydir.z * ydir.z) > 1e-12)) {
-    // No direction, or one along the normal: the plane's own x axis.
-    direction = Affine::Ocs(n).Linear({1, 0, 0});
-    ydir = Cross(n, direction);
-  }
-  // Text plane to world: x along the direction, y across it, origin at the insertion point.
-  const Affine plane = Affine::Axes(Normalized(direction), Normalized(ydir), n, insert);
+  const Affine plane = TextPlane(normal, direction, insert);
   if (!Budget()) return;
   PlaceText(t, m * plane, {0, 0, 0}, 0, height);
   b.texts.push_back(std::move(t));

@@ -56,6 +56,11 @@ struct DrawingTables {
   int default_lineweight = 25;                                 // $LWDEFAULT
 };
 
+// Text plane to world for a text in the plane with normal `normal` whose baseline runs along
+// `direction` (the plane's own x axis when that is zero or along the normal): x along the
+// baseline, y across it, origin at `origin`.
+Affine TextPlane(Vec3 normal, Vec3 direction, Vec3 origin);
+
 class EntityOutput {
  public:
   virtual ~EntityOutput() = default;

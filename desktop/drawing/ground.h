@@ -2,6 +2,7 @@
 #pragma once
 // Ground surfaces of a drawing: collected while it is read, and asked for an elevation.
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 

@@ -37,12 +37,7 @@ Band StraightBand(Vec3 a, Vec3 c, double w0, double w1) {
 }
 
 Band ArcBand(Vec3 a, Vec3 c, double bulge, double w0, double w1) {
-  const double dx = c.x - a.x, dy = c.y - a.y;
-  const double k = (1 - bulge * bulge) / (4 * bulge);
-  const Vec3 centre{(a.x + c.x) / 2 - dy * k, (a.y + c.y) / 2 + dx * k, a.z};
-  const double r = std::hypot(a.x - centre.x, a.y - centre.y);
-  const double start = std::atan2(a.y - centre.y, a.x - centre.x);
-  const double sweep = 4 * std::atan(bulge);
+  const auto [centre, r, start, sweep] = ArcOfBulge(a, c, bulge);
   std::vector<Vec3> mid;
   AppendArcPoints(mid, centre, {1, 0, 0}, {0, 1, 0}, start, start + sweep, true);   // unit directions
   Band band;
@@ -113,13 +108,7 @@ void DrawPolyline2d(EntityOutput& out, Batch& b, const Affine& m, const std::vec
       continue;
     }
     if (zero_length) continue;
-    // Bulge = tan(sweep / 4); the centre lies on the chord's perpendicular bisector.
-    const double dx = c.p.x - a.p.x, dy = c.p.y - a.p.y;
-    const double k = (1 - a.bulge * a.bulge) / (4 * a.bulge);
-    const Vec3 centre{(a.p.x + c.p.x) / 2 - dy * k, (a.p.y + c.p.y) / 2 + dx * k, a.p.z};
-    const double r = std::hypot(a.p.x - centre.x, a.p.y - centre.y);
-    const double start = std::atan2(a.p.y - centre.y, a.p.x - centre.x);
-    const double sweep = 4 * std::atan(a.bulge);
+    const auto [centre, r, start, sweep] = ArcOfBulge(a.p, c.p, a.bulge);
     const double t0 = sweep > 0 ? start : start + sweep;
     out.ArcOut(b, m, centre, {r, 0, 0}, {0, r, 0}, t0, t0 + std::fabs(sweep));
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "drawing/entity_decoders.h"
+#include "core/utf8.h"
 #include "drawing/text_codes.h"
 
 namespace dvq::drawing {
@@ -98,41 +99,23 @@ class Bytes {
 std::string Utf8(const std::u16string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    unsigned c = s[i];
+    char32_t c = s[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
       c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    dvp::AppendUtf8(out, c);
   }
   return out;
 }
-
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Len(Vec3 a) { return std::sqrt(Dot3(a, a)); }
 
 // The circle through three points: centre, and the plane's axes u (towards `a`) and v; false
 // when the points lie on one line.
 bool Circumcircle(Vec3 a, Vec3 b, Vec3 c, Vec3& centre, Vec3& u, Vec3& v) {
   const Vec3 ab = Sub(b, a), ac = Sub(c, a), n = Cross(ab, ac);
-  const double nn = Dot3(n, n);
+  const double nn = Dot(n, n);
   if (!(nn > 1e-24)) return false;
   // centre = a + ((|ac|^2 (n x ab)) + (|ab|^2 (ac x n))) / (2 |n|^2)
   const Vec3 t1 = Cross(n, ab), t2 = Cross(ac, n);
-  const double k1 = Dot3(ac, ac) / (2 * nn), k2 = Dot3(ab, ab) / (2 * nn);
+  const double k1 = Dot(ac, ac) / (2 * nn), k2 = Dot(ab, ab) / (2 * nn);
   centre = {a.x + t1.x * k1 + t2.x * k2, a.y + t1.y * k1 + t2.y * k2, a.z + t1.z * k1 + t2.z * k2};
   u = Sub(a, centre);
   const Vec3 nu = Normalized(n);
@@ -177,19 +160,13 @@ bool DrawProxyGraphics(const Fields& f, const Context& ctx, EntityOutput& out) {
   auto text = [&](Vec3 at, Vec3 normal, Vec3 direction, double height, double width, const std::string& utf8,
                   bool backwards, bool upside_down) {
     if (!(height > 0) || utf8.empty()) return;
-    Vec3 n = Normalized(normal);
-    Vec3 y = Cross(n, direction);
-    if (!(Len(y) > 1e-12)) {
-      direction = Affine::Ocs(n).Linear({1, 0, 0});
-      y = Cross(n, direction);
-    }
     Text t;
     t.lines.push_back(PlainText(utf8));
     t.width_factor = width > 0 && width < 100 ? width : 1;
     if (backwards) t.width_factor = -t.width_factor;
     t.upside_down = upside_down;
     if (!out.Budget()) return;
-    out.PlaceText(t, matrices.back() * Affine::Axes(Normalized(direction), Normalized(y), n, at), {0, 0, 0}, 0, height);
+    out.PlaceText(t, matrices.back() * TextPlane(normal, direction, at), {0, 0, 0}, 0, height);
     batch().texts.push_back(std::move(t));
   };
   bool drew = false;
@@ -217,7 +194,7 @@ bool DrawProxyGraphics(const Fields& f, const Context& ctx, EntityOutput& out) {
         const double r = d.F64();
         const Vec3 n = Normalized(d.Point()), start = d.Point();
         const double sweep = d.F64();
-        if (!d.ok() || !(r > 0) || !(Len(start) > 0)) break;
+        if (!d.ok() || !(r > 0) || !(Length(start) > 0)) break;
         const Vec3 u0 = Normalized(start);
         const Vec3 u{u0.x * r, u0.y * r, u0.z * r}, v = Cross(n, u);
         out.ArcOut(batch(), m, c, u, v, std::min(0.0, sweep), std::max(0.0, sweep));
@@ -238,7 +215,7 @@ bool DrawProxyGraphics(const Fields& f, const Context& ctx, EntityOutput& out) {
         if (type == kArc3P) {   // from a through b to e: the sweep that passes b
           auto angle = [&](Vec3 p) {
             const Vec3 q = Sub(p, c);
-            return std::fmod(std::atan2(Dot3(q, v), Dot3(q, u)) + 2 * kPi, 2 * kPi);
+            return std::fmod(std::atan2(Dot(q, v), Dot(q, u)) + 2 * kPi, 2 * kPi);
           };
           const double tb = angle(b), te = angle(e);
           t1 = tb <= te ? te : te - 2 * kPi;

@@ -29,28 +29,6 @@ int Caret(char c) {
 }
 
 // The %% codes of texts: caret pairs are already resolved.
-std::string PercentCodes(std::string_view s);
-
-}  // namespace
-
-std::string PlainText(std::string_view s) {
-  // A text is one line: the control characters of caret pairs show as blanks.
-  std::string plain;
-  plain.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    const int c = s[i] == '^' && i + 1 < s.size() ? Caret(s[i + 1]) : -1;
-    if (c < 0) {
-      plain += s[i];
-      continue;
-    }
-    plain += c == '^' ? '^' : ' ';
-    ++i;
-  }
-  return PercentCodes(plain);
-}
-
-namespace {
-
 std::string PercentCodes(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -89,6 +67,22 @@ std::string PercentCodes(std::string_view s) {
 }
 
 }  // namespace
+
+std::string PlainText(std::string_view s) {
+  // A text is one line: the control characters of caret pairs show as blanks.
+  std::string plain;
+  plain.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int c = s[i] == '^' && i + 1 < s.size() ? Caret(s[i + 1]) : -1;
+    if (c < 0) {
+      plain += s[i];
+      continue;
+    }
+    plain += c == '^' ? '^' : ' ';
+    ++i;
+  }
+  return PercentCodes(plain);
+}
 
 std::vector<std::string> MTextLines(std::string_view s) {
   std::vector<std::string> lines(1);

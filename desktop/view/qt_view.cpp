@@ -28,6 +28,12 @@ namespace {
 constexpr int kFormAlreadyShown = 400;
 constexpr dvp::ui::Point kPointerAway{-100000, -100000};
 
+// The usable part of the screen that `area` stands on (its centre's), else of `widget`'s screen.
+QRect ScreenArea(const QRect& area, const QWidget* widget) {
+  QScreen* screen = area.isEmpty() ? nullptr : QGuiApplication::screenAt(area.center());
+  return (screen ? screen : widget->screen())->availableGeometry();
+}
+
 bool IsInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -186,7 +192,7 @@ void QtView::Place(FormWindow* window, QWidget* over) {
   }
   // The first form: beside the sheet's data in the window the sheet is in.
   const QRect host = main_ ? main_->frameGeometry() : ownerFrame_;
-  const QRect screen = (host.isEmpty() ? window->screen() : QGuiApplication::screenAt(host.center()) ? QGuiApplication::screenAt(host.center()) : window->screen())->availableGeometry();
+  const QRect screen = ScreenArea(host, window);
   if (host.isEmpty()) {
     place.moveCenter(screen.center());
     window->move(place.topLeft());
@@ -321,11 +327,8 @@ std::optional<std::string> QtView::InputRange(const std::string& prompt, const s
   RangePrompt dialog(form ? form : main_.data(), prompt, title, rangeSource_);
   if (!form && !main_) OwnTopLevel(&dialog);
   dialog.adjustSize();
-  if (form) {
-    QScreen* screen = QGuiApplication::screenAt(form->frameGeometry().center());
-    dialog.move(NextTo(form->frameGeometry(), dialog.frameGeometry().size(),
-                       (screen ? screen : form->screen())->availableGeometry()));
-  }
+  if (form)
+    dialog.move(NextTo(form->frameGeometry(), dialog.frameGeometry().size(), ScreenArea(form->frameGeometry(), form)));
   prompt_ = &dialog;
   // While the prompt is up the sheet takes the user's picks and the forms wait.
   picking_ = true;
