@@ -2,18 +2,16 @@
 // dorvane-rori export: what a user does in the add-in's windows to bring a point list into a
 // drawing, in one command. The options are set through the same windows (so they are saved as
 // settings), the data area is defined, Export is pressed, and the drawing is written.
-#include <dlfcn.h>
-
 #include <any>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "addin_report.h"
 #include "calc_session.h"
 #include "session.h"
 #include "spreadsheet_host.h"
@@ -62,30 +60,20 @@ namespace fs = std::filesystem;
 // The settings the windows will start from, as the add-in itself loads them.
 host::StartSettings ReadStartSettings() {
   host::StartSettings s;
-  auto reg = host::FindRegistration(host::kAddinProgId);
-  void* lib = ::dlopen(reg.library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!lib) return s;
-  using ReportFn = const char* (*)();
-  auto report = reinterpret_cast<ReportFn>(::dlsym(lib, "DorvaneSettingsReport"));
   std::string delaunay;
   bool terrain = false;
-  if (report) {
-    std::istringstream in(report());
-    std::string line;
-    while (std::getline(in, line)) {
-      auto eq = line.find(" = ");
-      if (eq == std::string::npos) continue;
-      std::string name = line.substr(0, eq), value = line.substr(eq + 3);
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      if (name == "AddNewLayer") s.addNewLayer = value == "True";
-      else if (name == "Connect") s.connect = value == "True";
-      else if (name == "TxtOption") s.txtOption = value;
-      else if (name == "Delaunay") delaunay = value;
-      else if (name == "TerrainSurface") terrain = value == "True";
-      else if (name == "TinFaces") s.tinFaces = value;
-    }
+  for (const std::string& line : host::AddinReportLines("DorvaneSettingsReport")) {
+    auto eq = line.find(" = ");
+    if (eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq), value = line.substr(eq + 3);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (name == "AddNewLayer") s.addNewLayer = value == "True";
+    else if (name == "Connect") s.connect = value == "True";
+    else if (name == "TxtOption") s.txtOption = value;
+    else if (name == "Delaunay") delaunay = value;
+    else if (name == "TerrainSurface") terrain = value == "True";
+    else if (name == "TinFaces") s.tinFaces = value;
   }
-  ::dlclose(lib);   // drops only the reference taken here; the library stays loaded
   s.terrain = terrain && delaunay == "001";
   return s;
 }

@@ -163,12 +163,7 @@ const std::vector<host::OptionSpec>& Options() {
 
 int Install(const std::vector<std::string>& args) {
   host::ParsedArgs parsed;
-  if (!host::ParseCommandArgs("install", args, Options(), parsed)) return 2;
-  if (!parsed.operands.empty()) {
-    std::cerr << "dorvane-rori install: unexpected argument '" << parsed.operands[0] << "'"
-              << host::HelpHint("install") << "\n";
-    return 2;
-  }
+  if (!host::ParseOptionsOnly("install", args, Options(), parsed)) return 2;
   return host::InstallUserRoot(!parsed.options.empty(), "install", std::cout, std::cerr);
 }
 

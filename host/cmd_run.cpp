@@ -66,7 +66,7 @@ bool Parse(const std::vector<std::string>& args, RunOptions& o) {
     if (name == "--drawing") o.drawing = value;
     else if (name == "--script") o.script = value;
     else if (name == "--no-spreadsheet") o.noSpreadsheet = true;
-    else if (name == "--calc") o.calc = value.empty() ? std::string(host::kDefaultCalcPipe) : value;
+    else if (name == "--calc") o.calc = host::CalcPipe(value);
   }
   if (parsed.operands.size() > 1) {
     std::cerr << "dorvane-rori run: unexpected argument '" << parsed.operands[1] << "' (one WORKBOOK only)"

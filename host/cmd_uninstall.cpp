@@ -87,12 +87,7 @@ const std::vector<host::OptionSpec>& Options() {
 
 int Uninstall(const std::vector<std::string>& args) {
   host::ParsedArgs parsed;
-  if (!host::ParseCommandArgs("uninstall", args, Options(), parsed)) return 2;
-  if (!parsed.operands.empty()) {
-    std::cerr << "dorvane-rori uninstall: unexpected argument '" << parsed.operands[0] << "'"
-              << host::HelpHint("uninstall") << "\n";
-    return 2;
-  }
+  if (!host::ParseOptionsOnly("uninstall", args, Options(), parsed)) return 2;
   const bool yes = !parsed.options.empty();
   const fs::path root = dvp::fs::ExistingUserRoot();
   auto excel = host::StartSpreadsheet(root);

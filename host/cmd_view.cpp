@@ -57,6 +57,21 @@ const std::vector<host::OptionSpec>& Options() {
   return options;
 }
 
+const host::CommandHelp& Help() {
+  static const host::CommandHelp help{
+      {"DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights] [--no-hillshade]"},
+      "show a drawing in the drawing window, or write its picture",
+      "Shows a drawing as the CAD program shows it after an export: a plan view zoomed to the drawing's "
+      "extents, with points in the drawing's point style, texts, lines, polylines, meshes and block references "
+      "in their colours, a terrain surface shaded by elevation. The wheel zooms, dragging pans, Home zooms to the extents, the layer list hides and "
+      "shows layers. A missing or damaged drawing stops with exit status 1 and the reason; without a display "
+      "and without --png or --screenshot the exit status is 2.",
+      {{"DRAWING.dxf", "the drawing to show"}},
+      Options(),
+      {"dorvane-rori view site.dxf --png site.png --size 1920x1080"}};
+  return help;
+}
+
 bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
   host::ParsedArgs parsed;
   if (!host::ParseCommandArgs("view", args, Options(), parsed)) return false;
@@ -88,8 +103,8 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
   }
   if (!parsed.operands.empty()) o.drawing = parsed.operands[0];
   if (o.drawing.empty()) {
-    std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view DRAWING.dxf [--png OUT.png | "
-                 "--screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights] [--no-hillshade]" << host::HelpHint("view") << "\n";
+    std::cerr << "dorvane-rori view: which drawing? usage: dorvane-rori view " << Help().synopsis[0]
+              << host::HelpHint("view") << "\n";
     return false;
   }
   if (!o.png.empty() && !o.screenshot.empty()) {
@@ -163,21 +178,6 @@ int Run(const std::vector<std::string>& args) {
     throw dvp::PlatformError(o.screenshot + ": cannot write the picture", dvp::errnum::kPathNotFound);
   std::cout << "Screenshot: " << fs::absolute(o.screenshot).string() << "\n";
   return 0;
-}
-
-const host::CommandHelp& Help() {
-  static const host::CommandHelp help{
-      {"DRAWING.dxf [--png OUT.png | --screenshot OUT.png] [--size WxH] [--zoom F] [--lineweights] [--no-hillshade]"},
-      "show a drawing in the drawing window, or write its picture",
-      "Shows a drawing as the CAD program shows it after an export: a plan view zoomed to the drawing's "
-      "extents, with points in the drawing's point style, texts, lines, polylines, meshes and block references "
-      "in their colours, a terrain surface shaded by elevation. The wheel zooms, dragging pans, Home zooms to the extents, the layer list hides and "
-      "shows layers. A missing or damaged drawing stops with exit status 1 and the reason; without a display "
-      "and without --png or --screenshot the exit status is 2.",
-      {{"DRAWING.dxf", "the drawing to show"}},
-      Options(),
-      {"dorvane-rori view site.dxf --png site.png --size 1920x1080"}};
-  return help;
 }
 
 host::RegisterCommand reg({"view", Help(), Run});

@@ -27,5 +27,9 @@ const Command* FindCommand(const std::string& name);
 // "dorvane-rori NAME: ERROR (see 'dorvane-rori NAME --help')" and gives false.
 bool ParseCommandArgs(const std::string& name, const std::vector<std::string>& args,
                       const std::vector<OptionSpec>& options, ParsedArgs& out);
+// As ParseCommandArgs for a command that takes options only: an operand is a usage error too,
+// said as "dorvane-rori NAME: unexpected argument 'X' (see 'dorvane-rori NAME --help')".
+bool ParseOptionsOnly(const std::string& name, const std::vector<std::string>& args,
+                      const std::vector<OptionSpec>& options, ParsedArgs& out);
 
 }  // namespace host

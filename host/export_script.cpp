@@ -25,47 +25,9 @@ bool ParseInt(const std::string& s, int lo, int hi, int& out) {
   return out >= lo && out <= hi;
 }
 
-}  // namespace
-
-bool IsTextInput(const std::string& path) {
-  std::string ext = dvp::AsciiLower(std::filesystem::path(path).extension().string());
-  return ext == ".txt" || ext == ".prn";
-}
-
-bool LabelFlags(const std::string& list, std::string& flags, std::string& error) {
-  flags = "0000";
-  std::stringstream in(list);
-  std::string word;
-  bool none = false, any = false;
-  while (std::getline(in, word, ',')) {
-    word = dvp::AsciiLower(word);
-    word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
-    if (word == "ids" || word == "id") flags[0] = '1';
-    else if (word == "coords" || word == "coordinates") flags[1] = '1';
-    else if (word == "z") flags[2] = '1';
-    else if (word == "desc" || word == "description" || word == "descriptions") flags[3] = '1';
-    else if (word == "none") none = true;
-    else {
-      error = "--labels: unknown part '" + word + "' (use ids, coords, z, desc or none)";
-      return false;
-    }
-    any = true;
-  }
-  if (!any) {
-    error = "--labels needs a list (ids, coords, z, desc or none)";
-    return false;
-  }
-  if (none && flags != "0000") {
-    error = "--labels: 'none' cannot be combined with other parts";
-    return false;
-  }
-  if (flags[1] == '1' && flags[2] == '1') {
-    error = "--labels: coords and z exclude each other (coords already include Z)";
-    return false;
-  }
-  return true;
-}
-
+// The terrain surface's options: --max-edge, --breaklines, --contours, --datum, --landxml,
+// --faces. ParseTerrainArg takes one with its value; false with `error` when the value is not
+// usable.
 bool IsTerrainOption(const std::string& arg) {
   static const char* const kNames[] = {"--max-edge", "--breaklines", "--contours", "--datum", "--landxml", "--faces"};
   return std::find(std::begin(kNames), std::end(kNames), arg) != std::end(kNames);
@@ -119,6 +81,47 @@ bool ParseTerrainArg(const std::string& a, const std::string& v, ExportRequest& 
       return false;
     }
     r.faces = f;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsTextInput(const std::string& path) {
+  std::string ext = dvp::AsciiLower(std::filesystem::path(path).extension().string());
+  return ext == ".txt" || ext == ".prn";
+}
+
+bool LabelFlags(const std::string& list, std::string& flags, std::string& error) {
+  flags = "0000";
+  std::stringstream in(list);
+  std::string word;
+  bool none = false, any = false;
+  while (std::getline(in, word, ',')) {
+    word = dvp::AsciiLower(word);
+    word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+    if (word == "ids" || word == "id") flags[0] = '1';
+    else if (word == "coords" || word == "coordinates") flags[1] = '1';
+    else if (word == "z") flags[2] = '1';
+    else if (word == "desc" || word == "description" || word == "descriptions") flags[3] = '1';
+    else if (word == "none") none = true;
+    else {
+      error = "--labels: unknown part '" + word + "' (use ids, coords, z, desc or none)";
+      return false;
+    }
+    any = true;
+  }
+  if (!any) {
+    error = "--labels needs a list (ids, coords, z, desc or none)";
+    return false;
+  }
+  if (none && flags != "0000") {
+    error = "--labels: 'none' cannot be combined with other parts";
+    return false;
+  }
+  if (flags[1] == '1' && flags[2] == '1') {
+    error = "--labels: coords and z exclude each other (coords already include Z)";
+    return false;
   }
   return true;
 }
@@ -222,7 +225,7 @@ bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std
     } else if (IsTerrainOption(a)) {
       if (!ParseTerrainArg(a, v, r, error)) return false;
     } else if (a == "--calc") {
-      r.calc = v.empty() ? std::string(kDefaultCalcPipe) : v;
+      r.calc = CalcPipe(v);
     }
   }
   for (const std::string& operand : parsed.operands) {

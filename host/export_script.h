@@ -48,12 +48,6 @@ const std::vector<OptionSpec>& ExportOptions();
 // Parses the command's arguments; false with `error` set when they are not usable.
 bool ParseExportArgs(const std::vector<std::string>& args, ExportRequest& r, std::string& error);
 
-// The terrain surface's options: --max-edge, --breaklines, --contours, --datum, --landxml,
-// --faces. ParseTerrainArg takes one with its value (args[i], then i moves past the value);
-// false with `error` when the value is not usable.
-bool IsTerrainOption(const std::string& arg);
-bool ParseTerrainArg(const std::vector<std::string>& args, std::size_t& i, ExportRequest& r, std::string& error);
-
 // True for a text file of points (.txt, .prn), imported through the text import.
 bool IsTextInput(const std::string& path);
 

@@ -74,16 +74,25 @@ std::string Wrap(const std::string& text, std::size_t first, std::size_t indent)
   return out + line + "\n";
 }
 
-// Paragraphs separated by blank lines, each wrapped.
-std::string Paragraphs(const std::string& text, std::size_t indent) {
-  std::string out;
+// The paragraphs of a text, separated by blank lines ("\n\n").
+std::vector<std::string> SplitParagraphs(const std::string& text) {
+  std::vector<std::string> paragraphs;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find("\n\n", start);
     if (end == std::string::npos) end = text.size();
-    if (!out.empty()) out += "\n";
-    out += Wrap(text.substr(start, end - start), indent, indent);
+    paragraphs.push_back(text.substr(start, end - start));
     start = end + 2;
+  }
+  return paragraphs;
+}
+
+// Paragraphs separated by blank lines, each wrapped.
+std::string Paragraphs(const std::string& text, std::size_t indent) {
+  std::string out;
+  for (const std::string& p : SplitParagraphs(text)) {
+    if (!out.empty()) out += "\n";
+    out += Wrap(p, indent, indent);
   }
   return out;
 }
@@ -152,13 +161,7 @@ std::string Roff(const std::string& text) {
 
 std::string RoffParagraphs(const std::string& text) {
   std::string out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find("\n\n", start);
-    if (end == std::string::npos) end = text.size();
-    out += ".PP\n" + Roff(text.substr(start, end - start)) + "\n";
-    start = end + 2;
-  }
+  for (const std::string& p : SplitParagraphs(text)) out += ".PP\n" + Roff(p) + "\n";
   return out;
 }
 

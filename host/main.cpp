@@ -38,6 +38,15 @@ bool ParseCommandArgs(const std::string& name, const std::vector<std::string>& a
   return false;
 }
 
+bool ParseOptionsOnly(const std::string& name, const std::vector<std::string>& args,
+                      const std::vector<OptionSpec>& options, ParsedArgs& out) {
+  if (!ParseCommandArgs(name, args, options, out)) return false;
+  if (out.operands.empty()) return true;
+  std::cerr << "dorvane-rori " << name << ": unexpected argument '" << out.operands[0] << "'" << HelpHint(name)
+            << "\n";
+  return false;
+}
+
 }  // namespace host
 
 int main(int argc, char** argv) {

@@ -141,7 +141,10 @@ int RunOverCalc(const WindowedRun& run, QApplication& app) {
   };
   keepToFront();
   view->SetDefaultFolder([&book] { return BookFolder(book).toStdString(); });
-  WindowedDrawing drawing([&book] { return BookFolder(book).isEmpty() ? DocumentsFolder() : BookFolder(book); },
+  WindowedDrawing drawing([&book] {
+                            const QString folder = BookFolder(book);
+                            return folder.isEmpty() ? DocumentsFolder() : folder;
+                          },
                           [&book] { return BookStem(book); },
                           [](const QString& text) { std::cout << text.toStdString() << std::endl; }, true);
   drawing.SetSurfaceReport(TakeSurfaceReport);
@@ -221,9 +224,7 @@ int RunWindowed(const WindowedRun& run) {
   window.SetCommandBarControls(excel->MenuControls(1), [&](const std::string&) { RunAddin(drawing, notes); });
   window.show();
   // With a workbook, the add-in's main window opens over it, as picking the menu would.
-  // Named from the folder the command was started in.
-  const std::string workbook = run.workbook.empty() ? "" : std::filesystem::absolute(run.workbook).string();
-  if (!workbook.empty() && window.OpenWorkbook(QString::fromStdString(workbook)))
+  if (!run.workbook.empty() && window.OpenWorkbook(QString::fromStdString(run.workbook)))
     QTimer::singleShot(0, &window, [&window] { window.RunCommand(kProductMenu); });
   return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 namespace host {
 
 struct WindowedRun {
+  // Both as the command resolved them from the folder it was started in.
   std::string workbook;   // opened at the start, with the add-in's main window over it; may be empty
   std::string drawing;    // the drawing the CAD application has open; may be empty
   // The pipe of a running Calc whose document the add-in works on instead of a workbook file:

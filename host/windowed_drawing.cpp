@@ -27,6 +27,19 @@ constexpr const char* kTitle = "Dorvane Rori";
 
 void Tell(const std::string& text) { dvp::ui::MsgBox(text, dvp::ui::vbOKOnly | dvp::ui::vbExclamation, kTitle); }
 
+// Opens the drawing `path` in `cad` when it can keep the export's result, marked in use by this
+// run before it is read (another run of the product that wants to write it is refused while this
+// one has it open); `lock` takes the mark once the drawing is open, and is left as it was when it
+// is refused (PlatformError).
+std::shared_ptr<dvp::cad::Document> OpenLocked(dvp::cad::DrawingApplication& cad, const std::string& path,
+                                               dvp::fs::DocumentLock& lock) {
+  dvp::cad::CheckDrawingSavable(path);
+  auto taken = dvp::fs::DocumentLock::Take(dvp::fs::NativePath(path), "the drawing");
+  auto drawing = cad.OpenDrawing(path);
+  lock = std::move(taken);
+  return drawing;
+}
+
 }  // namespace
 
 QString DocumentsFolder() {
@@ -53,14 +66,9 @@ void WindowedDrawing::Register(const std::string& path) {
   if (!path.empty()) {
     // The drawing must be able to keep the export's result; a damaged one is left as it was.
     try {
-      dvp::cad::CheckDrawingSavable(path);
-      // Marked in use by this run before it is read: another run of the product that wants to
-      // write it is refused while this one has it open.
-      lock_ = dvp::fs::DocumentLock::Take(dvp::fs::NativePath(path), "the drawing");
-      cad_->OpenDrawing(path);
+      OpenLocked(*cad_, path, lock_);
       opened = true;
     } catch (const dvp::PlatformError& e) {
-      lock_.Release();
       Tell(e.description() + "\r\nThe file was left as it was; the export draws into a new drawing, which you "
                              "can save from the drawing window.");
     }
@@ -81,13 +89,7 @@ dvq::drawing::DrawingWindow* WindowedDrawing::MakeWindow() {
   w->SetSaveProposal([this] { return Proposal(); });
   w->SetStartFolder([this] { return folder_ ? folder_() : QString(); });
   w->SetDiscardHandler([this] { Discard(); });
-  w->SetOpenHandler([this](const std::string& file) {
-    dvp::cad::CheckDrawingSavable(file);
-    auto lock = dvp::fs::DocumentLock::Take(dvp::fs::NativePath(file), "the drawing");
-    auto drawing = cad_->OpenDrawing(file);
-    lock_ = std::move(lock);
-    return drawing;
-  });
+  w->SetOpenHandler([this](const std::string& file) { return OpenLocked(*cad_, file, lock_); });
   connect(w, &dvq::drawing::DrawingWindow::saved, this,
           [this](const QString& file) { status_(QStringLiteral("Saved the drawing ") + file); });
   w->resize(1100, 760);
@@ -119,7 +121,8 @@ void WindowedDrawing::Shown(const std::shared_ptr<dvp::cad::Document>& drawing) 
 
 QString WindowedDrawing::Proposal() const {
   // Beside the workbook, named after it, under a name no file has yet.
-  const QString folder = folder_ && !folder_().isEmpty() ? folder_() : DocumentsFolder();
+  QString folder = folder_ ? folder_() : QString();
+  if (folder.isEmpty()) folder = DocumentsFolder();
   QString stem = stem_ ? stem_() : QString();
   if (stem.isEmpty()) stem = QStringLiteral("Drawing");
   QString path = folder + QLatin1Char('/') + stem + QStringLiteral(".dxf");

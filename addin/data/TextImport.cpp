@@ -163,8 +163,7 @@ std::string& ImportReport() {
   return report;
 }
 
-// "pts.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): lines 1, 2,
-// 4, 5"; the numbers of the first few lines only.
+// The file's name without its folder, Windows or native.
 std::string FileNameOf(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -175,6 +174,8 @@ void NoteEncoding(const std::string& path, const PointFileData& d) {
   if (!d.encodingNote.empty()) ImportReport() += FileNameOf(path) + ": " + d.encodingNote + "\n";
 }
 
+// "pts.txt: skipped 4 of 5 lines (not ID X Y Z description separated by blanks): lines 1, 2,
+// 4, 5"; the numbers of the first few lines only.
 void NoteSkippedLines(const std::string& path, const PointFileData& d) {
   if (d.skipped == 0) return;
   const std::int32_t lines = d.skipped + d.count;

@@ -23,12 +23,6 @@ namespace {
 
 std::unique_ptr<frmMain> g_mainForm;
 
-void Pictures(ControlKS2& b, const char* glyph, const char* tip) {
-  b.SetPictureOut(art::ButtonPictureName(glyph, false));
-  b.SetPictureOver(art::ButtonPictureName(glyph, true));
-  if (*tip) b.SetTipText(tip);
-}
-
 void Place(dvp::ui::Control& c, int left, int top, int width, int height) {
   c.Left = left;
   c.Top = top;
@@ -98,15 +92,15 @@ frmMain::frmMain()
   menu3DOpt.Visible = false;
   menu3DOpt.Items = {&mnuAll, &mnuBound, &mnuNo, &mnuTerrain};
 
-  Pictures(hovSet, "set", "Click to define data area");
-  Pictures(hovFile, "file", "");
-  Pictures(hovColor, "color", "Set color options");
-  Pictures(hovPStyle, "style", "Set point style, size and position options");
-  Pictures(hovPText, "text", "Set point text options");
-  Pictures(hovGlobe, "globe", "Click to set triangulation options or disable 3D faces");
-  Pictures(hovSurface, "surface", "Set terrain surface options: breaklines, contours, datum, LandXML");
-  Pictures(hovExport, "export", "Export data to the drawing file");
-  Pictures(hovCancel, "cancel", "");
+  SetButtonGlyph(hovSet, "set", "Click to define data area");
+  SetButtonGlyph(hovFile, "file", "");
+  SetButtonGlyph(hovColor, "color", "Set color options");
+  SetButtonGlyph(hovPStyle, "style", "Set point style, size and position options");
+  SetButtonGlyph(hovPText, "text", "Set point text options");
+  SetButtonGlyph(hovGlobe, "globe", "Click to set triangulation options or disable 3D faces");
+  SetButtonGlyph(hovSurface, "surface", "Set terrain surface options: breaklines, contours, datum, LandXML");
+  SetButtonGlyph(hovExport, "export", "Export data to the drawing file");
+  SetButtonGlyph(hovCancel, "cancel", "");
   txtScale.ToolTipText = "Scale up or down all coordinates";
 
   chkConnect.Click = [this] { chkConnect_Click(); };

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "dialogs/Artwork.h"
 #include "dvp/ui.h"
 
 namespace dv {
@@ -154,6 +155,12 @@ void ControlKS2::PointerUp(int button, int shift, float x, float y) {
 
 void ControlKS2::Describe(std::ostream& out) const {
   WriteListing(out, "picture=\"" + shownPicture_ + "\"");
+}
+
+void SetButtonGlyph(ControlKS2& button, const std::string& glyph, const std::string& tip) {
+  button.SetPictureOut(art::ButtonPictureName(glyph, false));
+  button.SetPictureOver(art::ButtonPictureName(glyph, true));
+  if (!tip.empty()) button.SetTipText(tip);
 }
 
 }  // namespace dv

@@ -87,4 +87,8 @@ class ControlKS2 : public dvp::ui::Control {
   std::map<std::string, bool> changed_;
 };
 
+// Gives `button` the two pictures of the button glyph `glyph` (see dialogs/Artwork.h) and the
+// tool tip `tip`; an empty tip leaves the button's tip as it is.
+void SetButtonGlyph(ControlKS2& button, const std::string& glyph, const std::string& tip);
+
 }  // namespace dv

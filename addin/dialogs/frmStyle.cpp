@@ -35,12 +35,8 @@ frmStyle::frmStyle()
   txtInsert.Move(2880, 1180, 1200, 315);
   hovOK.Move(2880, 1740, 360, 360);
   hovCancel.Move(3360, 1740, 360, 360);
-  hovOK.SetPictureOut(art::ButtonPictureName("ok", false));
-  hovOK.SetPictureOver(art::ButtonPictureName("ok", true));
-  hovOK.SetTipText("OK");
-  hovCancel.SetPictureOut(art::ButtonPictureName("cancel", false));
-  hovCancel.SetPictureOver(art::ButtonPictureName("cancel", true));
-  hovCancel.SetTipText("Cancel");
+  SetButtonGlyph(hovOK, "ok", "OK");
+  SetButtonGlyph(hovCancel, "cancel", "Cancel");
   txtSize.KeyPress = [this](int& k) { txtSize_KeyPress(k); };
   txtInsert.KeyPress = [this](int& k) { txtInsert_KeyPress(k); };
   txtSize.LostFocus = [this] { txtSize_LostFocus(); };

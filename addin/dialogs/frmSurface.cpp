@@ -7,7 +7,6 @@
 
 #include "core/MainMod.h"
 #include "data/PointTable.h"
-#include "dialogs/Artwork.h"
 #include "dialogs/KeyFilters.h"
 #include "dvp/error.h"
 #include "dvp/ui.h"
@@ -21,12 +20,6 @@ namespace {
 
 constexpr std::uint32_t kMaxPath = 1024;
 constexpr std::size_t kNotesShown = 10;
-
-void Pictures(ControlKS2& b, const char* glyph, const char* tip) {
-  b.SetPictureOut(art::ButtonPictureName(glyph, false));
-  b.SetPictureOver(art::ButtonPictureName(glyph, true));
-  b.SetTipText(tip);
-}
 
 }  // namespace
 
@@ -72,9 +65,9 @@ frmSurface::frmSurface()
   txtMajor.ToolTipText = "Every so many contour levels one is a major, labelled contour";
   txtDatum.ToolTipText = "Elevation of the plane the volumes are measured from (empty: no volumes)";
   txtLandXml.ToolTipText = "LandXML file written with every terrain export (empty: none)";
-  Pictures(hovLandXml, "save", "Save LandXML...");
-  Pictures(hovOK3, "ok", "OK");
-  Pictures(hovCancel3, "cancel", "Cancel");
+  SetButtonGlyph(hovLandXml, "save", "Save LandXML...");
+  SetButtonGlyph(hovOK3, "ok", "OK");
+  SetButtonGlyph(hovCancel3, "cancel", "Cancel");
 
   txtMaxEdge.KeyPress = [this](int& k) { txtMaxEdge_KeyPress(k); };
   txtInterval.KeyPress = [this](int& k) { txtInterval_KeyPress(k); };

@@ -7,7 +7,6 @@
 
 #include "core/Conversions.h"
 #include "core/MainMod.h"
-#include "dialogs/Artwork.h"
 #include "dvp/ui.h"
 
 namespace dv {
@@ -44,12 +43,8 @@ frmText::frmText()
     chkCoords[i]->Move(300, 240 + i * 300, 2520, 255);
     chkCoords[i]->Click = [this, i] { chkCoords_Click(i); };
   }
-  hovOK2.SetPictureOut(art::ButtonPictureName("ok", false));
-  hovOK2.SetPictureOver(art::ButtonPictureName("ok", true));
-  hovOK2.SetTipText("OK");
-  hovCancel2.SetPictureOut(art::ButtonPictureName("cancel", false));
-  hovCancel2.SetPictureOver(art::ButtonPictureName("cancel", true));
-  hovCancel2.SetTipText("Cancel");
+  SetButtonGlyph(hovOK2, "ok", "OK");
+  SetButtonGlyph(hovCancel2, "cancel", "Cancel");
   txtDecimals.Change = [this] { txtDecimals_Change(); };
   txtDecimals.KeyPress = [this](int& k) { txtDecimals_KeyPress(k); };
   txtDecimals.LostFocus = [this] { txtDecimals_LostFocus(); };
