@@ -5,24 +5,18 @@
 // check against an independent reader.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dvp/value.h"
 #include "dvp/workbook_app.h"
+#include "read_file.h"
 
 namespace dvtest {
 
 // A file's bytes, to see that it is as it was.
-inline std::string Bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string Bytes(const std::filesystem::path& p) { return ReadFile(p); }
 
 // A workbook of one sheet per entry; each sheet gets its cells from `fill(sheet index, set)`.
 inline void WriteWorkbook(const std::filesystem::path& path, int sheets,

@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) { return dvtest::ReadFile(p); }
-
 std::string Unescape(std::string s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -45,7 +43,7 @@ std::vector<Code> CodeOf(const fs::path& folder, std::set<std::string>& sections
   std::vector<Code> codes;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
-    const std::string html = Read(entry.path());
+    const std::string html = dvtest::ReadFile(entry.path());
     // Command sections: <section id="cmd-NAME"> ... </section>.
     std::vector<std::tuple<std::size_t, std::size_t, std::string>> spans;
     for (std::size_t at = html.find("<section id=\"cmd-"); at != std::string::npos;
@@ -168,7 +166,7 @@ TEST(Guide, LinksAndPicturesAreThere) {
   const fs::path folder = fs::path(std::getenv("DV_SOURCE_DIR")) / "docs" / "guide";
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
-    const std::string html = Read(entry.path());
+    const std::string html = dvtest::ReadFile(entry.path());
     for (const char* attr : {"href=\"", "src=\""}) {
       for (std::size_t at = html.find(attr); at != std::string::npos; at = html.find(attr, at + 1)) {
         const std::size_t start = at + std::string(attr).size();
@@ -179,7 +177,7 @@ TEST(Guide, LinksAndPicturesAreThere) {
         const fs::path file = target.empty() ? entry.path() : folder / target;
         EXPECT_TRUE(fs::is_regular_file(file)) << entry.path().filename() << " links to " << target;
         if (!anchor.empty() && fs::is_regular_file(file)) {
-          EXPECT_NE(Read(file).find("id=\"" + anchor + "\""), std::string::npos)
+          EXPECT_NE(dvtest::ReadFile(file).find("id=\"" + anchor + "\""), std::string::npos)
               << entry.path().filename() << " links to " << target << "#" << anchor;
         }
       }

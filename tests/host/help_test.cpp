@@ -3,36 +3,20 @@
 // errors that name the command's --help, "--" ending the options, and the manual page made from
 // the same help.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "dv/product.h"
 #include "host_program.h"
+#include "read_file.h"
+#include "test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dvtest::Host;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class Scratch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("dv-help-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+using Scratch = dvtest::FolderTest;
 
 TEST(Help, TheProgramSaysItsVersionAndCommands) {
   auto r = Host("--version", "", false);
@@ -114,7 +98,7 @@ TEST_F(Scratch, AFileWhoseNameBeginsWithADashIsGivenAfterTheEndOfOptions) {
 
 TEST(Help, TheManualPageIsMadeFromTheHelp) {
   const fs::path page = dvtest::HostProgram().parent_path() / "dorvane-rori.1";
-  const std::string roff = Read(page);
+  const std::string roff = dvtest::ReadFile(page);
   EXPECT_EQ(roff, Host("help --man", "", false).out) << "the built page is stale";
   for (const std::string& c : dvtest::Commands()) {
     EXPECT_NE(roff.find(".SS \"" + c + "\""), std::string::npos) << c;
@@ -126,7 +110,7 @@ TEST(Help, TheManualPageIsMadeFromTheHelp) {
     }
   }
   // Packed reproducibly: no file name, no time stamp in the gzip header.
-  const std::string gz = Read(page.string() + ".gz");
+  const std::string gz = dvtest::ReadFile(page.string() + ".gz");
   ASSERT_GE(gz.size(), 10u);
   EXPECT_EQ(gz.substr(0, 2), "\x1f\x8b");
   EXPECT_EQ(gz[3] & 0x08, 0) << "a file name is stored";

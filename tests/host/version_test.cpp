@@ -3,7 +3,7 @@
 // added to a drawing it was given), and in the spreadsheet window's Help menu, whose other item
 // opens the user guide through the platform's launcher.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "dv/product.h"
 #include "dvp/drawing_app.h"
@@ -22,24 +21,11 @@
 #include "dvp/workbook_app.h"
 #include "dvq/sheet_window.h"
 #include "read_file.h"
+#include "test_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) { return dvtest::ReadFile(p); }
-
-class Version : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("dv-version-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+using Version = dvtest::FolderTest;
 
 TEST_F(Version, NewDrawingsNameTheProgramAndUsersDrawingsGetNoComment) {
   const std::string comment = std::string("999\r\n") + dv::product::kName + " " + dv::product::kVersion + "\r\n";
@@ -49,7 +35,7 @@ TEST_F(Version, NewDrawingsNameTheProgramAndUsersDrawingsGetNoComment) {
     drawing->GetModelSpace()->AddPoint({1, 2, 3});
     drawing->Save();
   }
-  const std::string created = Read(dir / "new.dxf");
+  const std::string created = dvtest::ReadFile(dir / "new.dxf");
   EXPECT_EQ(created.rfind(comment + "  0\r\nSECTION\r\n", 0), 0u) << created.substr(0, 80);
 
   // A user's drawing, with or without a comment of another program, keeps its comments as they were.
@@ -63,7 +49,7 @@ TEST_F(Version, NewDrawingsNameTheProgramAndUsersDrawingsGetNoComment) {
       drawing->GetModelSpace()->AddPoint({4, 5, 6});
       drawing->Save();
     }
-    const std::string saved = Read(dir / "users.dxf");
+    const std::string saved = dvtest::ReadFile(dir / "users.dxf");
     EXPECT_NE(saved, users) << "the point was not saved";
     EXPECT_EQ(saved.rfind(own + "  0\r\nSECTION\r\n", 0), 0u) << saved.substr(0, 80);
     EXPECT_EQ(saved.find(dv::product::kVersion), users.find(dv::product::kVersion));

@@ -12,19 +12,14 @@
 #include <string>
 
 #include "dv/product.h"
+#include "read_file.h"
 #include "run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using dvtest::ReadFile;
 using dvtest::RunCommand;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -90,7 +85,7 @@ TEST_F(Package, HoldsTheProgramItsFilesAndComputedDependencies) {
   EXPECT_EQ(Trimmed(RunCommand("dpkg-deb -f '" + deb.string() + "' Version").out), dv::product::kVersion);
 
   // The desktop entry starts the program by name, with the icon of the theme.
-  const std::string entry = Read(root / "usr/share/applications/dorvane-rori.desktop");
+  const std::string entry = ReadFile(root / "usr/share/applications/dorvane-rori.desktop");
   EXPECT_NE(entry.find("\nExec=dorvane-rori gui\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=dorvane-rori\n"), std::string::npos) << entry;
 
@@ -99,7 +94,7 @@ TEST_F(Package, HoldsTheProgramItsFilesAndComputedDependencies) {
   RunCommand("dpkg-deb -e '" + deb.string() + "' '" + control.string() + "'");
   for (const char* script : {"preinst", "postinst", "prerm", "postrm"}) {
     if (!fs::exists(control / script)) continue;
-    std::istringstream lines(Read(control / script));
+    std::istringstream lines(ReadFile(control / script));
     for (std::string line; std::getline(lines, line);) {
       const auto word = line.find_first_not_of(" \t");
       if (word == std::string::npos || line[word] == '#') continue;
@@ -118,7 +113,7 @@ std::string FilesNaming(const fs::path& root, const fs::path& tree) {
   std::istringstream files(r.out);
   std::string named;
   for (std::string file; std::getline(files, file);) {
-    if (std::getenv("DV_SANITIZED") && Read(file).rfind("\x7f" "ELF", 0) == 0) continue;
+    if (std::getenv("DV_SANITIZED") && ReadFile(file).rfind("\x7f" "ELF", 0) == 0) continue;
     named += file + "\n";
   }
   return named;
@@ -147,13 +142,14 @@ TEST_F(Package, TheInstalledProgramRunsFromItsOwnPlace) {
   EXPECT_NE(r.out.find("prepared the per-user folder for dorvane-rori"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("3000 POINT"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1 POLYFACE"), std::string::npos) << r.out;
-  EXPECT_EQ(Read(drawing).rfind(std::string("999\r\nDorvane Rori ") + dv::product::kVersion, 0), 0u);
+  EXPECT_EQ(ReadFile(drawing).rfind(std::string("999\r\nDorvane Rori ") + dv::product::kVersion, 0), 0u);
 
   // The per-user folder uses the installed add-in and engine, and its desktop entry the installed program.
-  const std::string registry = Read(user / "registry/HKEY_CURRENT_USER.reg");
+  const std::string registry = ReadFile(user / "registry/HKEY_CURRENT_USER.reg");
   EXPECT_NE(registry.find((root / "usr/lib/dorvane-rori/Dorvane2004P.so").string()), std::string::npos) << registry;
-  EXPECT_EQ(Read(user / "drive_c/Program Files/Dorvane/dorvane.exe"), Read(root / "usr/lib/dorvane-rori/dorvane"));
-  const std::string entry = Read(user / "applications/dorvane-rori.desktop");
+  EXPECT_EQ(ReadFile(user / "drive_c/Program Files/Dorvane/dorvane.exe"),
+            ReadFile(root / "usr/lib/dorvane-rori/dorvane"));
+  const std::string entry = ReadFile(user / "applications/dorvane-rori.desktop");
   EXPECT_NE(entry.find((root / "usr/bin/dorvane-rori").string()), std::string::npos) << entry;
   EXPECT_EQ(FilesNaming(user, bin), "") << "the per-user folder names the build tree";
 }

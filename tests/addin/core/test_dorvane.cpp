@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 #include "com_loader.h"
 #include "core/Dorvane.h"
 #include "dvp/error.h"
 #include "dvp/registry.h"
 #include "dvp/ui.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -22,10 +22,7 @@ namespace fs = std::filesystem;
 class Scratch : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("dv-dorvane-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = dvtest::FreshTestFolder("dv-dorvane-");
     ::setenv("DORVANE_HOME", root.c_str(), 1);
     view = std::make_shared<dvp::ui::ScriptedView>(out, std::vector<std::string>{"answer message No"});
     dvp::ui::SetView(view);

@@ -4,6 +4,7 @@
 #include "dialogs/frmStyle.h"
 #include "dialogs/frmSurface.h"
 #include "dialogs/frmText.h"
+#include "read_file.h"
 
 namespace {
 
@@ -246,8 +247,7 @@ TEST_F(SurfaceDialog, SaveLandXmlWritesTheDataAreasSurfaceAtOnce) {
   ASSERT_EQ(Lines(out, "[message]").size(), 1u) << out;
   EXPECT_NE(out.find("The terrain surface was saved as LandXML 1.2:\\n" + xml.string()), std::string::npos) << out;
   EXPECT_NE(out.find("P5 lies at the plan position of P2"), std::string::npos) << out;
-  std::ifstream in(xml);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = dvtest::ReadFile(xml);
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
   EXPECT_NE(text.find("<CgPoint name=\"P30\""), std::string::npos);
   EXPECT_EQ(Stored("LandXmlFile"), "<missing>");   // no setting changes

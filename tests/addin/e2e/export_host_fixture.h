@@ -4,7 +4,6 @@
 // helpers the end-to-end tests share: running the command from the scratch root, survey points,
 // and the independent readers that check what a drawing holds.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,13 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "exchange_files.h"
+#include "read_file.h"
 #include "run_command.h"
+#include "test_folder.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
 using Result = dvtest::CommandResult;
+using dvtest::ReadFile;
 
 struct Pt {
   std::string id;
@@ -58,10 +61,7 @@ class ExportHostFixture : public ::testing::Test {
   void SetUp() override {
     bin = std::getenv("DV_BINARY_DIR");
     src = std::getenv("DV_SOURCE_DIR");
-    root = fs::temp_directory_path() / ("dv-export-host-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = dvtest::FreshTestFolder("dv-export-host-");
     home = root / "home";
     Result r = Host("install");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -115,14 +115,7 @@ class ExportHostFixture : public ::testing::Test {
     return lines;
   }
   // No exchange file is left in the installation folder or in the runs' exchange folders there.
-  bool InstallClean() {
-    for (const auto& e : fs::directory_iterator(install)) {
-      const std::string name = e.path().filename().string();
-      if (name == "datadvn" || name == "resdvn" || name == "finished") return false;
-      if (name.rfind("exchange-", 0) == 0 && !fs::is_empty(e.path())) return false;
-    }
-    return true;
-  }
+  bool InstallClean() const { return dvtest::NoExchangeFilesIn(install); }
   // Replaces the installed program (by a rename: a program file that is running cannot be opened
   // for writing, and an earlier one may still be ending).
   void InstallEngine(const std::string& script) {

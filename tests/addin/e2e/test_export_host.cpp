@@ -150,19 +150,12 @@ TEST_F(ExportHost, ExistingLayersAreNumberedOnAndTextFilesAreImported) {
   EXPECT_TRUE(Has(c, "manhole")) << c;
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The user's drawing under faults: a drawing whose result could not be kept whole is refused
 // before anything is drawn, with a message that names it, and left byte for byte as it was.
 TEST_F(ExportHost, DrawingsThatCannotBeKeptWholeAreRefusedBeforeDrawing) {
   Csv("pts.csv", Terrain(12));
   ASSERT_EQ(Host("export pts.csv --drawing good.dxf --tin none --layers").status, 0);
-  const std::string good = ReadAll(root / "good.dxf");
+  const std::string good = ReadFile(root / "good.dxf");
   size_t cut = good.find("AcDbPoint");
   for (int k = 0; k < 3; ++k) cut = good.find("\n  0\r\n", cut + 1);
   const fs::path damaged = src / "tests" / "data" / "damaged";
@@ -206,7 +199,7 @@ TEST_F(ExportHost, DrawingsThatCannotBeKeptWholeAreRefusedBeforeDrawing) {
     SCOPED_TRACE(c.name);
     const fs::path drawing = c.make();
     const bool file = fs::is_regular_file(drawing);
-    const std::string before = file ? ReadAll(drawing) : "";
+    const std::string before = file ? ReadFile(drawing) : "";
     Result r = Host("export pts.csv --tin none --drawing '" + drawing.string() + "'");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(Has(r.out, "dorvane-rori export: ")) << r.out;
@@ -215,10 +208,10 @@ TEST_F(ExportHost, DrawingsThatCannotBeKeptWholeAreRefusedBeforeDrawing) {
     EXPECT_TRUE(Has(r.out, "nothing was drawn")) << r.out;
     EXPECT_FALSE(Has(r.out, "Waiting for AutoCAD server")) << r.out;
     if (file) {
-      EXPECT_EQ(ReadAll(drawing), before) << "byte for byte as it was";
+      EXPECT_EQ(ReadFile(drawing), before) << "byte for byte as it was";
     }
   }
-  EXPECT_EQ(ReadAll(root / "two.dxf"), good);
+  EXPECT_EQ(ReadFile(root / "two.dxf"), good);
 
   // A drawing behind a symbolic link, readable by its group only: updated through the link,
   // which stays a link, and the file keeps its mode.
@@ -241,7 +234,7 @@ TEST_F(ExportHost, SummaryOfAnR2000DrawingWithNonAsciiLayersIsUtf8) {
                                    "doc.layers.add('B\\u00f6schung')\ndoc.layers.add('\\u6d4b\\u91cf')\n"
                                    "doc.saveas('" + (root / "cp.dxf").string() + "')\n";
   ASSERT_EQ(Shell("/usr/bin/python3 '" + (root / "mk.py").string() + "'").status, 0);
-  const std::string raw = ReadAll(root / "cp.dxf");
+  const std::string raw = ReadFile(root / "cp.dxf");
   ASSERT_TRUE(Has(raw, "B\xF6schung")) << "stored in the drawing's code page";
   ASSERT_TRUE(Has(raw, "\\U+6d4b\\U+91cf") || Has(raw, "\\U+6D4B\\U+91CF")) << "held as escapes";
   std::ofstream(root / "bom.dxf", std::ios::binary) << "\xEF\xBB\xBF" << raw;

@@ -2,18 +2,16 @@
 // dorvane-rori run end to end: install, then runs of the main window over workbooks with the
 // user's actions from a script, as a user starts them from a shell.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "read_file.h"
 #include "run_command.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -28,10 +26,7 @@ class RunHost : public ::testing::Test {
     ASSERT_NE(bin, nullptr);
     host = fs::path(bin) / "host" / "dorvane-rori";
     ASSERT_TRUE(fs::exists(host)) << host;
-    root = fs::temp_directory_path() / ("dv-run-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = dvtest::FreshTestFolder("dv-run-");
     Result r = Host("install");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_NE(r.out.find("registered as Dorvane2004P.Dorvane"), std::string::npos) << r.out;
@@ -48,10 +43,7 @@ class RunHost : public ::testing::Test {
     std::ofstream(root / name, std::ios::binary) << content;
     return (root / name).string();
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(root / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Read(const std::string& name) const { return dvtest::ReadFile(root / name); }
   // A survey sheet: heading, IDs in A, `rows` points in B:D, descriptions in E.
   std::string SurveyCsv(const std::string& name, int rows) {
     std::ostringstream s;
@@ -319,15 +311,12 @@ TEST_F(RunHost, AnAddinThatIsNotRegisteredIsHintedOnce) {
   const fs::path fresh = root / "fresh";
   fs::copy(root / "home", fresh, fs::copy_options::recursive);
   const fs::path reg = fresh / "registry" / "HKEY_CURRENT_USER.reg";
-  std::ifstream in(reg, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
+  const std::string text = dvtest::ReadFile(reg);
   std::string kept;
-  for (std::size_t start = 0; start < text.str().size();) {
-    std::size_t end = text.str().find("\n\n", start);
-    end = end == std::string::npos ? text.str().size() : end + 2;
-    const std::string block = text.str().substr(start, end - start);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find("\n\n", start);
+    end = end == std::string::npos ? text.size() : end + 2;
+    const std::string block = text.substr(start, end - start);
     if (block.rfind("[HKEY_CURRENT_USER\\Software\\Classes", 0) != 0) kept += block;
     start = end;
   }

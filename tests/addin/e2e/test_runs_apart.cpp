@@ -54,12 +54,6 @@ class RunsApart : public ExportHostFixture {
     return Shell("setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody) +
                  " --clear-groups sh -c \"" + HostLine(args) + "\"");
   }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 };
 
 // Exports of different point sets started together into one per-user folder each draw their own
@@ -67,7 +61,7 @@ class RunsApart : public ExportHostFixture {
 // of other points (and its marker) lying in the installation folder.
 TEST_F(RunsApart, ExportsStartedTogetherEachDrawTheirOwnSurface) {
   const std::vector<Pt> old = Terrain(40, 7);
-  std::ofstream(install / "resdvn") << Read(EngineResult(old, 1));
+  std::ofstream(install / "resdvn") << ReadFile(EngineResult(old, 1));
   std::ofstream(install / "finished") << "\r\n";
   for (int n : {2, 4}) {
     std::vector<std::string> args;
@@ -125,7 +119,7 @@ TEST_F(RunsApart, AResultCutShortOnAFullDiskIsReportedNotDrawn) {
 // folder or the file, and draws no surface; the old files stay as they were.
 TEST_F(RunsApart, OldExchangeFilesThatCannotBeRemovedStopTheRunNamingThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up files another user may not remove";
-  const std::string oldResult = Read(EngineResult(Terrain(40, 3), 1));
+  const std::string oldResult = ReadFile(EngineResult(Terrain(40, 3), 1));
   fs::remove_all(root / "engine-1");
   std::ofstream(install / "resdvn") << oldResult;
   std::ofstream(install / "finished") << "\r\n";
@@ -137,7 +131,7 @@ TEST_F(RunsApart, OldExchangeFilesThatCannotBeRemovedStopTheRunNamingThem) {
                          "'C:\\Program Files\\Dorvane': Permission denied)"))
       << r.out;
   EXPECT_TRUE(Has(CheckSurface(root / "mine.dxf", root / "mine.csv"), "surface none"));
-  EXPECT_EQ(Read(install / "resdvn"), oldResult);
+  EXPECT_EQ(ReadFile(install / "resdvn"), oldResult);
 
   // The installation folder is the user's, but its first exchange folder holds another user's
   // result of other points.
@@ -151,7 +145,7 @@ TEST_F(RunsApart, OldExchangeFilesThatCannotBeRemovedStopTheRunNamingThem) {
                          "holds 'resdvn' of an earlier run, which cannot be removed: Permission denied)"))
       << r.out;
   EXPECT_TRUE(Has(CheckSurface(root / "mine.dxf", root / "mine.csv"), "surface none"));
-  EXPECT_EQ(Read(install / "exchange-1" / "resdvn"), oldResult);
+  EXPECT_EQ(ReadFile(install / "exchange-1" / "resdvn"), oldResult);
 }
 
 // A registry the user may not write: the export says once why the settings it was given could

@@ -4,27 +4,18 @@
 // in ASCII and binary drawings, as polyface meshes and 3DFACE entities; the figures, volumes and
 // notes printed; LandXML read back; and what the command refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "run_command.h"
+#include "export_host_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Pt {
-  std::string id;
-  double x, y, z;
-  std::string desc;
-};
+using namespace e2e;
 
 // A hill on a jittered grid: points in general position, so the plan Delaunay triangulation is
 // the one surface there is.
@@ -47,8 +38,6 @@ std::vector<Pt> Hill(int cols, int rows) {
   return pts;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // The line of `text` that starts with `prefix` ("" when none does).
 std::string LineStarting(const std::string& text, const std::string& prefix) {
   std::istringstream in(text);
@@ -57,37 +46,13 @@ std::string LineStarting(const std::string& text, const std::string& prefix) {
   return "";
 }
 
-class TerrainHost : public ::testing::Test {
+class TerrainHost : public ExportHostFixture {
  protected:
-  fs::path bin, src, root, home;
-
-  void SetUp() override {
-    bin = std::getenv("DV_BINARY_DIR");
-    src = std::getenv("DV_SOURCE_DIR");
-    root = fs::temp_directory_path() / ("dv-terrain-host-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    home = root / "home";
-    const auto r = Host("install");
-    ASSERT_EQ(r.status, 0) << r.out;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  dvtest::CommandResult Host(const std::string& args) {
-    return dvtest::RunCommand("cd '" + root.string() + "' && DORVANE_HOME='" + home.string() + "' '" +
-                              (bin / "host" / "dorvane-rori").string() + "' " + args + " < /dev/null 2>&1");
-  }
-  void Csv(const std::string& name, const std::vector<Pt>& pts) {
-    std::ofstream o(root / name);
-    o.precision(15);
-    o << "ID,X,Y,Z,Description\n";
-    for (const auto& p : pts) o << p.id << "," << p.x << "," << p.y << "," << p.z << "," << p.desc << "\n";
-  }
-  std::string Check(const std::string& dxf, const std::string& args) {
-    return dvtest::RunCommand("cd '" + root.string() + "' && /usr/bin/python3 '" +
-                              (src / "tests/addin/e2e/terrain_check.py").string() + "' " + dxf + " " + args +
-                              " 2>&1")
+  // terrain_check.py's facts about the drawing `dxf` (in the scratch root) and the points it was
+  // made from, with `args` (POINTS.csv and the options).
+  std::string CheckTerrain(const std::string& dxf, const std::string& args) {
+    return Shell("cd '" + root.string() + "' && /usr/bin/python3 '" +
+                 (src / "tests/addin/e2e/terrain_check.py").string() + "' " + dxf + " " + args)
         .out;
   }
   static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
@@ -105,8 +70,9 @@ TEST_F(TerrainHost, SurfaceContoursFiguresAndLandXmlMatchIndependentResults) {
   EXPECT_TRUE(Has(r.out, "[surface] LandXML 1.2 written: " + (root / "site.xml").string() + "\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "DvSurface1, DvContour1, DvMajor1")) << r.out;
 
-  const std::string c = Check("pts.dxf", "pts.csv --interval 1 --major 5 --figures " + Quoted(figures) +
-                                             " --volumes " + Quoted(volumes) + " --datum 101.5 --landxml site.xml");
+  const std::string c =
+      CheckTerrain("pts.dxf", "pts.csv --interval 1 --major 5 --figures " + Quoted(figures) + " --volumes " +
+                                  Quoted(volumes) + " --datum 101.5 --landxml site.xml");
   for (const char* fact : {"form ascii", "audit 0", "meshes 1 3dfaces 0", "faces-match yes", "contours-ok yes",
                            "upright yes centred yes on-majors yes", "figures-match yes", "volumes-match yes",
                            "faces-match yes order-ok yes"})
@@ -129,7 +95,7 @@ TEST_F(TerrainHost, ABinaryR12DrawingTakes3DFacesAndTwoDimensionalContoursInBina
   ASSERT_EQ(made.status, 0) << made.out;
   const auto r = Host("export pts.csv --range B:D --drawing old.dxf --tin terrain --faces 3dface --contours 0.5:4");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string c = Check("old.dxf", "pts.csv --interval 0.5 --major 4");
+  const std::string c = CheckTerrain("old.dxf", "pts.csv --interval 0.5 --major 4");
   for (const char* fact : {"form binary", "audit 0", "meshes 0", "faces-match yes", "contours-ok yes", "on-majors yes"})
     EXPECT_TRUE(Has(c, fact)) << fact << "\n" << c;
   EXPECT_FALSE(Has(c, "3dfaces 0")) << c;

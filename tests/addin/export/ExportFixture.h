@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "FakeCad.h"
+#include "exchange_files.h"
 #include "quiet_view.h"
+#include "read_file.h"
+#include "test_folder.h"
 #include "core/MainMod.h"
 #include "data/PointTable.h"
 #include "dvp/files.h"
@@ -55,10 +58,7 @@ class ExportTest : public ::testing::Test {
   std::shared_ptr<dvp::ui::View> oldView;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::temp_directory_path() /
-           ("dv-export-" + std::to_string(::getpid()) + "-" + info->name());
-    std::filesystem::remove_all(root);
+    root = dvtest::FreshTestFolder("dv-export-");
     setenv("DORVANE_HOME", root.c_str(), 1);
     dv::InstallFolder = "c:\\program files\\Dorvane";
     install = dvp::fs::NativePath(dv::InstallFolder);
@@ -108,19 +108,9 @@ class ExportTest : public ::testing::Test {
     std::filesystem::permissions(install / "dorvane.exe.new", std::filesystem::perms::owner_all);
     std::filesystem::rename(install / "dorvane.exe.new", install / "dorvane.exe");
   }
-  std::string InputSeen() {
-    std::ifstream i(install / "input-seen", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(i), {});
-  }
+  std::string InputSeen() const { return dvtest::ReadFile(install / "input-seen"); }
   // No exchange file is left in the installation folder or in the runs' exchange folders there.
-  bool ExchangeFilesGone() {
-    for (const auto& e : std::filesystem::directory_iterator(install)) {
-      const std::string name = e.path().filename().string();
-      if (name == "datadvn" || name == "resdvn" || name == "finished") return false;
-      if (name.rfind("exchange-", 0) == 0 && !std::filesystem::is_empty(e.path())) return false;
-    }
-    return true;
-  }
+  bool ExchangeFilesGone() const { return dvtest::NoExchangeFilesIn(install); }
   std::vector<const Recorded*> Entities(const std::string& kind) {
     std::vector<const Recorded*> out;
     for (const auto& e : cad->entities) if (e.kind == kind) out.push_back(&e);

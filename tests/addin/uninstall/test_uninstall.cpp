@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "core/MainMod.h"
 #include "dvp/error.h"
@@ -17,6 +16,8 @@
 #include "dvp/run_folder.h"
 #include "dvp/spreadsheet.h"
 #include "dvp/ui.h"
+#include "read_file.h"
+#include "test_folder.h"
 #include "uninstall/UninstallMod.h"
 
 namespace {
@@ -81,10 +82,7 @@ class UninstallTest : public ::testing::Test {
   std::shared_ptr<View> oldView;
 
   void SetUp() override {
-    root = fs::temp_directory_path() / ("dv-uninstall-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = dvtest::FreshTestFolder("dv-uninstall-");
     setenv("DORVANE_HOME", root.c_str(), 1);
     dvp::reg::SetBackend(nullptr);
     install = dvp::fs::NativePath(dv::kDefaultInstallFolder);
@@ -111,12 +109,7 @@ class UninstallTest : public ::testing::Test {
     dvp::RevokeActiveObject("Excel.Application");
     fs::remove_all(root);
   }
-  std::string Log() {
-    std::ifstream in(excelDir / "Dorvane-uninstall.log", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() const { return dvtest::ReadFile(excelDir / "Dorvane-uninstall.log"); }
   bool KeyExists(dvp::reg::HKEY r, const char* path) {
     dvp::reg::HKEY k = 0;
     bool ok = dvp::reg::RegOpenKeyExA(r, path, 0, 0x3F, &k) == 0;
