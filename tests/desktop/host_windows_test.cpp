@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "read_file.h"
 #include "run_command.h"
 
 namespace {
@@ -37,12 +37,7 @@ class HostWindows : public ::testing::Test {
                               host.string() + "' " + args + " 2>&1 </dev/null");
   }
 
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const fs::path& p) { return dvtest::ReadFile(p); }
 
   fs::path host, root;
 };

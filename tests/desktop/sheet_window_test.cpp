@@ -27,6 +27,7 @@
 #include "dvq/sheet_window.h"
 #include "sheet/range_prompt.h"
 #include "dvq/selection_address.h"
+#include "read_file.h"
 
 namespace {
 
@@ -239,10 +240,6 @@ TEST_F(SheetWindowTest, SaveNeverGoesOverAnotherRunsWork) {
       if (a->text() == QStringLiteral("&Save")) a->trigger();
     return message;
   };
-  auto slurp = [&] {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
 
   struct Case {
     const char* what;
@@ -277,10 +274,10 @@ TEST_F(SheetWindowTest, SaveNeverGoesOverAnotherRunsWork) {
       ::close(ready[0]);
       ::close(ready[1]);
     }
-    const std::string before = slurp();
+    const std::string before = dvtest::ReadFile(file);
     const std::string message = save();
     EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
-    EXPECT_EQ(slurp(), before) << c.what;
+    EXPECT_EQ(dvtest::ReadFile(file), before) << c.what;
     EXPECT_FALSE(window->Workbook()->Saved()) << c.what;
     if (holder > 0) {
       ::kill(holder, SIGTERM);

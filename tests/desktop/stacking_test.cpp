@@ -19,15 +19,14 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
 #include "data/frmMain.h"
 #include "dialogs/dialogs.h"
 #include "qt_run.h"
+#include "run_command.h"
 
 // Leaks that are the X platform's libraries' own (caches kept for the life of the process), so that
 // the sanitized build reports only ours.
@@ -43,15 +42,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 // What a command printed.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
-}
+std::string Output(const std::string& command) { return dvtest::RunCommand(command + " 2>/dev/null").out; }
 
 // The window ids an X property of the root window or of a window lists (hex ids).
 std::vector<unsigned long> Ids(const std::string& xpropOutput) {

@@ -29,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) { return dvtest::ReadFile(p); }
-
 // How many entities of a type a DXF text holds (lines end in CR LF or LF).
 int Count(const std::string& dxf, const std::string& type) {
   int n = 0;
@@ -130,12 +128,12 @@ TEST_F(WindowedRun, TwoExportsEndInTheOneFileTheUserChose) {
   EXPECT_EQ(Shown()->windowTitle().toStdString(), "site.dxf[*] - Dorvane Rori");
   EXPECT_FALSE(Shown()->isWindowModified());
   EXPECT_EQ(status, "Saved the drawing " + file.string());
-  EXPECT_EQ(Count(Read(file), "POINT"), 20);
+  EXPECT_EQ(Count(dvtest::ReadFile(file), "POINT"), 20);
 
   // The second export adds to the same drawing and is written to the same file at once.
   auto second = Pick({"click hovExport"});
   EXPECT_TRUE(second->DialogFolders().empty());
-  const std::string dxf = Read(file);
+  const std::string dxf = dvtest::ReadFile(file);
   EXPECT_EQ(Count(dxf, "POINT"), 40);
   EXPECT_NE(dxf.find("Dorvane1"), std::string::npos);
   EXPECT_NE(dxf.find("Dorvane2"), std::string::npos);
@@ -166,7 +164,7 @@ TEST_F(WindowedRun, AnUnsavedDrawingIsRefusedAndTheDrawingWindowOffersSave) {
   EXPECT_EQ(run->Messages()[0], "Please save your work in the drawing window\n(you do not need to exit Dorvane Rori form)");
   EXPECT_TRUE(offered);
   // Saved from the drawing window, the export then went through into the same file.
-  EXPECT_EQ(Count(Read(file), "POINT"), 40);
+  EXPECT_EQ(Count(dvtest::ReadFile(file), "POINT"), 40);
   EXPECT_FALSE(Shown()->Unsaved());
 }
 
@@ -190,7 +188,7 @@ TEST_F(WindowedRun, ClosingTheDrawingWindowAsksAboutUnsavedChanges) {
   EXPECT_TRUE(drawing->Drawing()->Saved());
   const fs::path file = root / "again.dxf";
   Pick({"answer file " + file.string(), "click hovExport"});
-  EXPECT_EQ(Count(Read(file), "POINT"), 20);
+  EXPECT_EQ(Count(dvtest::ReadFile(file), "POINT"), 20);
 }
 
 TEST_F(WindowedRun, QuittingAsksAboutTheWorkbookAndTheDrawing) {

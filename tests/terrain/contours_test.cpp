@@ -333,20 +333,6 @@ double LooseLength(const Surface& s, double h) {
   return total;
 }
 
-// Elevation of the surface at (x, y) from the triangle holding it, allowing for the rounding of
-// a point computed on an edge of the surface.
-double ElevationOnSurface(const Surface& s, PlanPoint q) {
-  const auto& v = s.vertices();
-  for (const Triangle& t : s.triangles()) {
-    const Vertex &a = v[t[0]], &b = v[t[1]], &c = v[t[2]];
-    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    const double u = ((q.x - a.x) * (c.y - a.y) - (q.y - a.y) * (c.x - a.x)) / d;
-    const double w = ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) / d;
-    if (u >= -1e-9 && w >= -1e-9 && u + w <= 1 + 1e-9) return a.z + u * (b.z - a.z) + w * (c.z - a.z);
-  }
-  return std::numeric_limits<double>::quiet_NaN();
-}
-
 TEST(Contours, TerracedElevationsLoseNoSegmentAndDrawNoneTwice) {
   // Elevations rounded to the interval: nearly every vertex lies on a level, with flat areas,
   // edges along levels and saddles everywhere.
@@ -363,7 +349,8 @@ TEST(Contours, TerracedElevationsLoseNoSegmentAndDrawNoneTwice) {
     std::map<double, double> traced;
     for (const Contour& c : set.contours) {
       traced[c.level] += test::Length(c);
-      for (const PlanPoint& q : c.points) EXPECT_NEAR(ElevationOnSurface(s, q), c.level, 1e-9);
+      for (const PlanPoint& q : c.points)
+        EXPECT_NEAR(test::ElevationByScan(s, q.x, q.y).value_or(std::numeric_limits<double>::quiet_NaN()), c.level, 1e-9);
     }
     for (double h = 80; h <= 120; h += 0.5) EXPECT_NEAR(traced[h], LooseLength(s, h), 1e-9 * (1 + traced[h])) << h;
     test::ExpectCleanContours(set);

@@ -17,24 +17,6 @@ namespace {
 
 using test::Points;
 
-// The triangle holding (x, y) well inside (by a margin), found by looking at every one, and
-// the elevation of its plane there; none when no triangle holds it so clearly.
-std::optional<double> ByScan(const Surface& s, double x, double y, bool& near_an_edge) {
-  near_an_edge = false;
-  for (const Triangle& t : s.triangles()) {
-    const Vertex &a = s.vertices()[t[0]], &b = s.vertices()[t[1]], &c = s.vertices()[t[2]];
-    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    const double u = ((x - a.x) * (c.y - a.y) - (y - a.y) * (c.x - a.x)) / d;
-    const double w = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / d;
-    const double margin = 1e-9;
-    if (u >= -margin && w >= -margin && u + w <= 1 + margin) {
-      if (u < margin || w < margin || u + w > 1 - margin) near_an_edge = true;
-      return a.z + u * (b.z - a.z) + w * (c.z - a.z);
-    }
-  }
-  return std::nullopt;
-}
-
 TEST(ElevationAt, MatchesAScanOfEveryTriangle) {
   struct Case {
     const char* name;
@@ -60,7 +42,7 @@ TEST(ElevationAt, MatchesAScanOfEveryTriangle) {
     for (int k = 0; k < 3000; ++k) {
       const double x = 482150 + u(rng), y = 5411320 + u(rng);
       bool near_edge = false;
-      const std::optional<double> expected = ByScan(s, x, y, near_edge);
+      const std::optional<double> expected = test::ElevationByScan(s, x, y, &near_edge);
       const std::optional<double> got = s.ElevationAt(x, y);
       if (near_edge) continue;
       ASSERT_EQ(got.has_value(), expected.has_value()) << x << " " << y;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -97,6 +98,25 @@ inline std::set<std::array<int, 3>> TriangleSet(const std::vector<Triangle>& tri
     s.insert(t);
   }
   return s;
+}
+
+// The elevation at (x, y) of the plane of the triangle holding it (within a margin of 1e-9 of its
+// barycentric coordinates), found by looking at every triangle; none when no triangle holds it.
+// `near_an_edge`, when given, says whether (x, y) lies within that margin of the triangle's edges.
+inline std::optional<double> ElevationByScan(const Surface& s, double x, double y, bool* near_an_edge = nullptr) {
+  if (near_an_edge) *near_an_edge = false;
+  for (const Triangle& t : s.triangles()) {
+    const Vertex &a = s.vertices()[t[0]], &b = s.vertices()[t[1]], &c = s.vertices()[t[2]];
+    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const double u = ((x - a.x) * (c.y - a.y) - (y - a.y) * (c.x - a.x)) / d;
+    const double w = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / d;
+    const double margin = 1e-9;
+    if (u >= -margin && w >= -margin && u + w <= 1 + margin) {
+      if (near_an_edge && (u < margin || w < margin || u + w > 1 - margin)) *near_an_edge = true;
+      return a.z + u * (b.z - a.z) + w * (c.z - a.z);
+    }
+  }
+  return std::nullopt;
 }
 
 inline double Length(const Contour& c) {

@@ -13,6 +13,7 @@
 #include "drawing/point_labels.h"
 #include "dvp/error.h"
 #include "dxf_fixture.h"
+#include "scene_queries.h"
 
 namespace dvq::drawing {
 namespace {
@@ -20,49 +21,12 @@ namespace {
 using dvtest::Dxf;
 using dvtest::Tags;
 
-constexpr double kPi = 3.14159265358979323846;
+using namespace scene_test;
 
 Scene Read(const Dxf& d, const ReadLimits& limits = {}) { return ReadScene(d.Text(), limits); }
 
-Scene ReadEntities(const std::string& entities, const std::string& blocks = "") {
-  Dxf d;
-  d.entities = entities;
-  d.blocks = blocks;
-  return Read(d);
-}
-
-struct Segment {
-  Vec2 a, b;
-};
-
-std::vector<Segment> Segments(const Scene& s) {
-  std::vector<Segment> out;
-  for (const auto& b : s.batches)
-    for (size_t i = 0; i + 1 < b.segments.size(); i += 2) out.push_back({b.segments[i], b.segments[i + 1]});
-  return out;
-}
-
-std::vector<Arc> Arcs(const Scene& s) {
-  std::vector<Arc> out;
-  for (const auto& b : s.batches) out.insert(out.end(), b.arcs.begin(), b.arcs.end());
-  return out;
-}
-
-std::vector<Text> Texts(const Scene& s) {
-  std::vector<Text> out;
-  for (const auto& b : s.batches) out.insert(out.end(), b.texts.begin(), b.texts.end());
-  return out;
-}
-
 Vec2 ArcAt(const Arc& a, double t) {
   return {a.centre.x + a.u.x * std::cos(t) + a.v.x * std::sin(t), a.centre.y + a.u.y * std::cos(t) + a.v.y * std::sin(t)};
-}
-
-bool HasSegment(const Scene& s, Vec2 a, Vec2 b, double tol = 1e-9) {
-  auto near = [&](Vec2 p, Vec2 q) { return std::fabs(p.x - q.x) <= tol && std::fabs(p.y - q.y) <= tol; };
-  for (const auto& seg : Segments(s))
-    if ((near(seg.a, a) && near(seg.b, b)) || (near(seg.a, b) && near(seg.b, a))) return true;
-  return false;
 }
 
 std::string ReadError(const std::string& text) {

@@ -14,45 +14,12 @@
 #include <vector>
 
 #include "drawing/dxf_scene.h"
-#include "dxf_fixture.h"
+#include "scene_queries.h"
 
 namespace dvq::drawing {
 namespace {
 
-using dvtest::Dxf;
-
-constexpr double kPi = 3.14159265358979323846;
-
-Scene ReadEntities(const std::string& entities, const std::string& blocks = "", const std::string& layers = "",
-                   const std::string& header = "9|$ACADVER|1|AC1018") {
-  Dxf d;
-  d.header = header;
-  d.entities = entities;
-  d.blocks = blocks;
-  d.layers = layers;
-  return ReadScene(d.Text());
-}
-
-std::vector<Text> Texts(const Scene& s) {
-  std::vector<Text> out;
-  for (const auto& b : s.batches) out.insert(out.end(), b.texts.begin(), b.texts.end());
-  return out;
-}
-
-size_t SegmentCount(const Scene& s) {
-  size_t n = 0;
-  for (const auto& b : s.batches) n += b.segments.size() / 2;
-  return n;
-}
-
-bool HasSegment(const Scene& s, Vec2 a, Vec2 c, double tol = 1e-9) {
-  auto near = [&](Vec2 p, Vec2 q) { return std::fabs(p.x - q.x) <= tol && std::fabs(p.y - q.y) <= tol; };
-  for (const auto& b : s.batches)
-    for (size_t i = 0; i + 1 < b.segments.size(); i += 2)
-      if ((near(b.segments[i], a) && near(b.segments[i + 1], c)) || (near(b.segments[i], c) && near(b.segments[i + 1], a)))
-        return true;
-  return false;
-}
+using namespace scene_test;
 
 TEST(EntityDecoding, MTextDirectionInDegreesAndEmbeddedPartsIgnored) {
   // R2018 writes a copy of the insertion point as 11/21 in the embedded part after group 101.
@@ -248,7 +215,7 @@ TEST(EntityDecoding, DamagedProxyGraphicsDrawWhatCanBeRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene s = ReadEntities(ProxyEntity(c.stream));
-    EXPECT_EQ(SegmentCount(s), c.segments);
+    EXPECT_EQ(Segments(s).size(), c.segments);
     EXPECT_EQ(s.note.find("not shown") != std::string::npos, c.segments == 0) << s.note;
   }
   // Hex that is no hex, and a size that is no number: the entity is listed as not shown.
@@ -260,7 +227,7 @@ TEST(EntityDecoding, HostileSplinesAndHatchesEndQuickly) {
   // Knots that do not fit the control points, a degree beyond them, weights of zero.
   Scene s = ReadEntities("0|SPLINE|8|0|70|8|71|99|72|3|73|4|40|0|40|5|40|1"
                          "|10|0|20|0|30|0|10|1|20|1|30|0|10|2|20|0|30|0|10|3|20|1|30|0|41|0|41|0|41|0|41|0");
-  EXPECT_GT(SegmentCount(s), 2u);
+  EXPECT_GT(Segments(s).size(), 2u);
   // A pattern of lines a millionth apart over a square of 1000: too dense, filled instead.
   s = ReadEntities("0|HATCH|8|0|10|0|20|0|30|0|2|DENSE|70|0|71|0|91|1|92|2|72|0|73|1|93|4"
                    "|10|0|20|0|10|1000|20|0|10|1000|20|1000|10|0|20|1000|97|0|75|0|76|1|52|0|41|1|77|0|78|1"

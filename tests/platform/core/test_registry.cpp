@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "dvp/faults.h"
 #include "dvp/registry.h"
+#include "read_file.h"
 #include "scratch_home.h"
 
 namespace {
@@ -56,12 +56,7 @@ class Registry : public ScratchHome {
     return rc;
   }
   stdfs::path File(const char* root) { return home() / "registry" / (std::string(root) + ".reg"); }
-  std::string Content(const char* root) {
-    std::ifstream in(File(root));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Content(const char* root) { return dvtest::ReadFile(File(root)); }
   // Replaces the file by a copy of itself, so that the next call has to read it again.
   void Reread(const char* root) {
     std::string text = Content(root);

@@ -9,11 +9,11 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "dvp/error.h"
 #include "dvp/faults.h"
 #include "dvp/safe_save.h"
+#include "read_file.h"
 #include "scratch_home.h"
 #include "xlsx/file_replace.h"
 
@@ -47,12 +47,7 @@ class SafeSave : public ScratchHome {
     ::chmod(p.c_str(), mode);
     return p;
   }
-  static std::string Read(const stdfs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const stdfs::path& p) { return dvtest::ReadFile(p); }
   static mode_t ModeOf(const stdfs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);

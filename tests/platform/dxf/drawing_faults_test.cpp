@@ -30,11 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Damaged(const std::string& name) {
-  const char* src = std::getenv("DV_SOURCE_DIR");
-  return fs::path(src ? src : ".") / "tests" / "data" / "damaged" / name;
-}
-
 // A complete drawing of our own writer with points, a layer and a mesh.
 std::string CompleteDrawing() {
   auto app = dvp::cad::CreateDrawingApplication();
@@ -56,15 +51,6 @@ std::string CutAfter(const std::string& text, const std::string& marker, int ski
   return text.substr(0, at + 1);
 }
 
-std::string Description(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const PlatformError& e) {
-    return e.description();
-  }
-  return "(accepted)";
-}
-
 }  // namespace
 
 TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
@@ -75,9 +61,9 @@ TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
     std::string text;
     std::string reason;
   } cases[] = {
-      {"header-without-endsec.dxf", dxftest::ReadFile(Damaged("header-without-endsec.dxf")),
+      {"header-without-endsec.dxf", dxftest::DamagedDrawing(("header-without-endsec.dxf")),
        "Invalid DXF file: the HEADER section (line 1) does not end: no ENDSEC before the EOF at line 5"},
-      {"layer-table-without-endtab.dxf", dxftest::ReadFile(Damaged("layer-table-without-endtab.dxf")),
+      {"layer-table-without-endtab.dxf", dxftest::DamagedDrawing(("layer-table-without-endtab.dxf")),
        "Invalid DXF file: the LAYER table (line 15) does not end: no ENDTAB before the ENDSEC at line 31"},
       {"cut inside ENTITIES", CutAfter(complete, "AcDbPoint", 2),
        "the file ends inside the ENTITIES section"},
@@ -97,7 +83,7 @@ TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
     const fs::path file = dir / "drawing.dxf";
     dxftest::WriteFile(file, c.text);
     DrawingApplication app;
-    const std::string why = Description([&] { app.OpenDrawing(file.string()); });
+    const std::string why = dxftest::Refusal([&] { app.OpenDrawing(file.string()); });
     EXPECT_THAT(why, HasSubstr("Cannot open the drawing '" + file.string() + "': "));
     EXPECT_THAT(why, HasSubstr(c.reason));
     EXPECT_EQ(app.ActiveDocument(), nullptr);
@@ -109,7 +95,7 @@ TEST(DrawingFaults, DrawingsThatDoNotCloseAreRefusedAndLeftAsTheyWere) {
 }
 
 TEST(DrawingFaults, HandlesNearTheTopOfTheRangeNeverRepeat) {
-  const std::string original = dxftest::ReadFile(Damaged("handseed-near-max.dxf"));
+  const std::string original = dxftest::DamagedDrawing(("handseed-near-max.dxf"));
   const dxftest::Handles before = dxftest::HandlesOf(original);
   ASSERT_EQ(before.seed, 0xFFFFFFFFFFFFFFFEull);
   Drawing d = Drawing::FromText(original);
@@ -137,7 +123,7 @@ TEST(DrawingFaults, HandlesNearTheTopOfTheRangeNeverRepeat) {
   ASSERT_NE(entity, std::string::npos);
   const size_t value = entity + 5, end = full.find('\n', value);
   full.replace(value, end - value, "FFFFFFFFFFFFFFFF");
-  EXPECT_THAT(Description([&] { Drawing::FromText(full); }), HasSubstr("no handle is free for new objects"));
+  EXPECT_THAT(dxftest::Refusal([&] { Drawing::FromText(full); }), HasSubstr("no handle is free for new objects"));
 }
 
 TEST(DrawingFaults, SavesGoThroughLinksKeepTheModeAndRefuseWhatTheyCannotKeep) {
@@ -162,7 +148,7 @@ TEST(DrawingFaults, SavesGoThroughLinksKeepTheModeAndRefuseWhatTheyCannotKeep) {
   fs::create_hard_link(real, dir / "copy-name.dxf");
   const std::string before = dxftest::ReadFile(real);
   doc->GetModelSpace()->AddPoint({1, 1, 1});
-  EXPECT_THAT(Description([&] { doc->Save(); }),
+  EXPECT_THAT(dxftest::Refusal([&] { doc->Save(); }),
               HasSubstr("Cannot save the drawing '" + (dir / "site.dxf").string() + "' (a link to '"));
   EXPECT_THROW(dvp::cad::CheckDrawingSavable((dir / "copy-name.dxf").string()), PlatformError);
   EXPECT_FALSE(doc->Saved());
@@ -246,7 +232,7 @@ TEST(DrawingFaults, AWriteThatFailsMidwayLeavesTheDrawingAsItWas) {
     DrawingApplication app;
     auto doc = app.OpenDrawing(file.string());
     for (int i = 0; i < 20000; ++i) doc->GetModelSpace()->AddPoint({1.0 * i, 2, 3});
-    const std::string why = Description([&] { doc->Save(); });
+    const std::string why = dxftest::Refusal([&] { doc->Save(); });
     const bool said = why == "Cannot save the drawing '" + file.string() + "': File too large";
     ::_exit(said ? 0 : 1);
   }

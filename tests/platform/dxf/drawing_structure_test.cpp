@@ -30,11 +30,6 @@ std::string Reason(const std::function<void()>& read) {
   return "(read)";
 }
 
-std::string Damaged(const std::string& name) {
-  const char* src = std::getenv("DV_SOURCE_DIR");
-  return dxftest::ReadFile(fs::path(src ? src : ".") / "tests" / "data" / "damaged" / name);
-}
-
 // The same tags in binary, by our own writer: 1-byte codes before R13, as other readers expect.
 std::string InBinary(const std::string& ascii) {
   auto file = dvp::dxf::ParseTags(ascii);
@@ -87,9 +82,9 @@ std::vector<Case> Cases() {
       {"entries of two kinds without their TABLE",
        kHeader + "0\nSECTION\n2\nTABLES\n0\nLAYER\n2\nA\n0\nLTYPE\n2\nB\n0\nENDTAB\n0\nENDSEC\n" + kEntities + kEof,
        "Invalid DXF file: ENDTAB without a TABLE at line 27, after records of several kinds (LAYER, LTYPE)"},
-      {"header-without-endsec.dxf", Damaged("header-without-endsec.dxf"),
+      {"header-without-endsec.dxf", dxftest::DamagedDrawing("header-without-endsec.dxf"),
        "Invalid DXF file: the HEADER section (line 1) does not end: no ENDSEC before the EOF at line 5"},
-      {"layer-table-without-endtab.dxf", Damaged("layer-table-without-endtab.dxf"),
+      {"layer-table-without-endtab.dxf", dxftest::DamagedDrawing("layer-table-without-endtab.dxf"),
        "Invalid DXF file: the LAYER table (line 15) does not end: no ENDTAB before the ENDSEC at line 31"},
       {"cut inside ENTITIES", cut,
        "Invalid DXF file: the file ends inside the ENTITIES section (line 49), without ENDSEC and EOF: it is truncated"},
@@ -101,13 +96,7 @@ std::vector<Case> Cases() {
   };
 }
 
-class DrawingStructure : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = dxftest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  fs::path dir_;
-};
+class DrawingStructure : public dxftest::ScratchTest {};
 
 }  // namespace
 

@@ -83,28 +83,7 @@ Bin SmallDrawing(bool one_byte_codes, const char* version) {
 
 Bin& Close(Bin& b) { return b.Str(0, "ENDSEC").Str(0, "EOF"); }
 
-std::string Refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const dvp::PlatformError& e) {
-    return e.description();
-  }
-  return "(accepted)";
-}
-
-class BinaryDxf : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = dxftest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  std::string Probe(const std::string& args) {
-    int status = 0;
-    std::string out = dxftest::Probe(args, status);
-    EXPECT_EQ(status, 0) << out;
-    return out;
-  }
-  fs::path dir_;
-};
+class BinaryDxf : public dxftest::ScratchTest {};
 
 }  // namespace
 
@@ -278,7 +257,7 @@ TEST_F(BinaryDxf, DamagedBinaryFilesAreRefusedAndLeftAsTheyWere) {
     const fs::path file = dir_ / "drawing.dxf";
     dxftest::WriteFile(file, c.bytes);
     dvp::cad::DrawingApplication app;
-    const std::string why = Refusal([&] { app.OpenDrawing(file.string()); });
+    const std::string why = dxftest::Refusal([&] { app.OpenDrawing(file.string()); });
     EXPECT_THAT(why, HasSubstr("Cannot open the drawing '" + file.string() + "': Invalid DXF file: " + c.reason));
     EXPECT_EQ(app.ActiveDocument(), nullptr);
     EXPECT_EQ(dxftest::ReadFile(file), c.bytes) << "byte for byte as it was";

@@ -21,20 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class EzdxfInterop : public testing::Test {
+class EzdxfInterop : public dxftest::ScratchTest {
  protected:
   void SetUp() override {
     if (!dxftest::HaveEzdxf()) GTEST_SKIP() << "/usr/bin/python3 has no ezdxf";
-    dir_ = dxftest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+    ScratchTest::SetUp();
   }
-  std::string Probe(const std::string& args) {
-    int status = 0;
-    std::string out = dxftest::Probe(args, status);
-    EXPECT_EQ(status, 0) << out;
-    return out;
-  }
-  static std::string Quoted(const fs::path& p) { return dxftest::Quoted(p); }
-  fs::path dir_;
 };
 
 }  // namespace
@@ -44,7 +36,7 @@ TEST_F(EzdxfInterop, NewDrawingLoadsAuditsCleanAndHoldsWhatWasWritten) {
   dxftest::DrawExport(*app);
   app->ActiveDocument()->SaveAs((dir_ / "new.dxf").string());
 
-  std::string out = Probe("inspect " + Quoted(dir_ / "new.dxf"));
+  std::string out = Probe("inspect " + dxftest::Quoted(dir_ / "new.dxf"));
   EXPECT_THAT(out, HasSubstr("version AC1018\n"));
   EXPECT_THAT(out, HasSubstr("audit errors=0 fixes=0\n"));
   EXPECT_THAT(out, HasSubstr("var PDMODE 35\n"));
@@ -65,7 +57,7 @@ TEST_F(EzdxfInterop, NewDrawingLoadsAuditsCleanAndHoldsWhatWasWritten) {
 
 TEST_F(EzdxfInterop, EzdxfDrawingKeepsEveryObjectAndGainsTheAdditions) {
   const fs::path before = dir_ / "made.dxf", after = dir_ / "after.dxf";
-  Probe("make " + Quoted(before));
+  Probe("make " + dxftest::Quoted(before));
   const std::string original = dxftest::ReadFile(before);
 
   dvp::cad::DrawingApplication app;
@@ -86,10 +78,10 @@ TEST_F(EzdxfInterop, EzdxfDrawingKeepsEveryObjectAndGainsTheAdditions) {
   doc->SaveAs(after.string());
   EXPECT_TRUE(doc->Saved());
 
-  std::string cmp = Probe("compare " + Quoted(before) + " " + Quoted(after));
+  std::string cmp = Probe("compare " + dxftest::Quoted(before) + " " + dxftest::Quoted(after));
   EXPECT_THAT(cmp, HasSubstr("problems=0\n"));
   EXPECT_THAT(cmp, HasSubstr("added LAYER=2 POINT=2 POLYLINE=2 SEQEND=2 TEXT=2 VERTEX=11\n"));
-  std::string inspect = Probe("inspect " + Quoted(after));
+  std::string inspect = Probe("inspect " + dxftest::Quoted(after));
   EXPECT_THAT(inspect, HasSubstr("audit errors=0"));
   EXPECT_THAT(inspect, HasSubstr("layer B\xC3\xB6schung handle=2F color=3 true=none\n"));
   EXPECT_THAT(inspect, HasSubstr("entity HATCH"));
@@ -98,7 +90,7 @@ TEST_F(EzdxfInterop, EzdxfDrawingKeepsEveryObjectAndGainsTheAdditions) {
 
   // Byte level: every original line is kept, except the header values and the layer count that
   // had to change.
-  std::string diff = Probe("linediff " + Quoted(before) + " " + Quoted(after));
+  std::string diff = Probe("linediff " + dxftest::Quoted(before) + " " + dxftest::Quoted(after));
   std::istringstream lines(diff);
   int changed = 0;
   for (std::string line; std::getline(lines, line);) {
@@ -117,7 +109,7 @@ TEST_F(EzdxfInterop, EzdxfDrawingKeepsEveryObjectAndGainsTheAdditions) {
 
 TEST_F(EzdxfInterop, UnchangedEzdxfDrawingIsSavedByteForByte) {
   const fs::path file = dir_ / "made.dxf";
-  Probe("make " + Quoted(file));
+  Probe("make " + dxftest::Quoted(file));
   const std::string original = dxftest::ReadFile(file);
   dvp::cad::DrawingApplication app;
   app.OpenDrawing(file.string())->Save();
@@ -149,7 +141,7 @@ TEST_F(EzdxfInterop, BigPolyfaceMeshReadsBackWhole) {
   std::cout << "[ measure  ] mesh of " << points << " vertices, " << faces << " faces written in " << ms
             << " ms\n";
 
-  std::string out = Probe("inspect " + Quoted(dir_ / "mesh.dxf"));
+  std::string out = Probe("inspect " + dxftest::Quoted(dir_ / "mesh.dxf"));
   EXPECT_THAT(out, HasSubstr("audit errors=0"));
   EXPECT_THAT(out, HasSubstr("flags=64 vertex-flags=[128, 192] m=" + std::to_string(points) +
                              " n=" + std::to_string(faces) + " vertices=" + std::to_string(points) +
@@ -164,7 +156,7 @@ TEST_F(EzdxfInterop, BigPolyfaceMeshReadsBackWhole) {
 // and turned; a binary drawing takes them in binary.
 TEST_F(EzdxfInterop, SurfaceEntitiesReadBackInEveryForm) {
   for (const std::string version : {"R12", "R2000"}) {
-    Probe("twins " + Quoted(dir_) + " " + version);
+    Probe("twins " + dxftest::Quoted(dir_) + " " + version);
     for (const std::string& name : {version, version + "-bin"}) {
       SCOPED_TRACE(name);
       const fs::path file = dir_ / (name + ".dxf");
@@ -180,7 +172,7 @@ TEST_F(EzdxfInterop, SurfaceEntitiesReadBackInEveryForm) {
       const std::string written = dxftest::ReadFile(file);
       EXPECT_EQ(written.rfind("AutoCAD Binary DXF", 0) == 0, name.ends_with("-bin"));
 
-      const std::string out = Probe("inspect " + Quoted(file));
+      const std::string out = Probe("inspect " + dxftest::Quoted(file));
       EXPECT_THAT(out, HasSubstr("audit errors=0"));
       EXPECT_THAT(out, HasSubstr(" corners=0.0,0.0,10.0;4.0,0.0,11.0;0.0,3.0,12.5;0.0,3.0,12.5\n"));
       EXPECT_THAT(out, HasSubstr("text=212.5 align=1,2 align-at=2.0,1.0,0.0 rotation=45.0\n"));

@@ -87,10 +87,12 @@ def inspect(path):
             print(head)
 
 
-def make(path):
-    doc = ezdxf.new("R2004")
+def marked(version, walls):
+    """A new drawing with the layers Böschung and Walls (`walls`: its colour attributes), the
+    application DORVANE_TEST, and three references of the block MARKER with an attribute each."""
+    doc = ezdxf.new(version)
     doc.layers.add("Böschung", color=3)
-    doc.layers.add("Walls", true_color=ezdxf.rgb2int((10, 20, 30)))
+    doc.layers.add("Walls", **walls)
     doc.appids.add("DORVANE_TEST")
     blk = doc.blocks.new("MARKER")
     blk.add_circle((0, 0), 0.5, dxfattribs={"layer": "Walls"})
@@ -99,6 +101,11 @@ def make(path):
     for i in range(3):
         ins = msp.add_blockref("MARKER", (i * 10, 5), dxfattribs={"layer": "Böschung"})
         ins.add_attrib("ID", f"P{i}", (i * 10 + 0.6, 5))
+    return doc, msp
+
+
+def make(path):
+    doc, msp = marked("R2004", {"true_color": ezdxf.rgb2int((10, 20, 30))})
     hatch = msp.add_hatch(color=2, dxfattribs={"layer": "Böschung"})
     hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
     edge = hatch.paths.add_edge_path()
@@ -114,17 +121,7 @@ def make(path):
 
 def twins(folder, version):
     ezdxf.options.write_fixed_meta_data_for_testing = True   # no time stamps: twins agree
-    doc = ezdxf.new(version)
-    doc.layers.add("Böschung", color=3)
-    doc.layers.add("Walls", color=5)
-    doc.appids.add("DORVANE_TEST")
-    blk = doc.blocks.new("MARKER")
-    blk.add_circle((0, 0), 0.5, dxfattribs={"layer": "Walls"})
-    blk.add_attdef("ID", (0.6, 0), dxfattribs={"height": 0.25})
-    msp = doc.modelspace()
-    for i in range(3):
-        ins = msp.add_blockref("MARKER", (i * 10, 5), dxfattribs={"layer": "Böschung"})
-        ins.add_attrib("ID", f"P{i}", (i * 10 + 0.6, 5))
+    doc, msp = marked(version, {"color": 5})
     line = msp.add_line((0, 0, 0), (1.0 / 3.0, 2.0 / 3.0, 1e-9), dxfattribs={"layer": "Walls"})
     line.set_xdata("DORVANE_TEST", [(1000, "kept"), (1002, "{"), (1003, "0"), (1004, b"\x00\x01\xfe\xff"),
                                     (1005, "1F"), (1010, (1.5, -2.25, 1e300)), (1040, 3.14159), (1041, 2.0),

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "test_support.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "dvp/error.h"
 #include "dxf/dxf_tags.h"
+#include "run_command.h"
 
 namespace dxftest {
 
@@ -25,38 +24,34 @@ fs::path ScratchDir(const std::string& test_name) {
   return dir;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteFile(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
 }
 
-static fs::path ProbeScript() {
+static fs::path SourceRoot() {
   const char* src = std::getenv("DV_SOURCE_DIR");
-  fs::path root = src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  return root / "tests" / "platform" / "dxf" / "ezdxf_probe.py";
+  return src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
+
+std::string DamagedDrawing(const std::string& name) {
+  return ReadFile(SourceRoot() / "tests" / "data" / "damaged" / name);
+}
+
+std::string Refusal(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const dvp::PlatformError& e) {
+    return e.description();
+  }
+  return "(accepted)";
 }
 
 std::string Probe(const std::string& args, int& status) {
-  std::string cmd = "/usr/bin/python3 '" + ProbeScript().string() + "' " + args + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) {
-    status = -1;
-    return "cannot start python";
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
+  const fs::path script = SourceRoot() / "tests" / "platform" / "dxf" / "ezdxf_probe.py";
+  dvtest::CommandResult r = dvtest::RunCommand("/usr/bin/python3 '" + script.string() + "' " + args + " 2>&1");
+  status = r.status;
+  return r.out;
 }
 
 bool HaveEzdxf() {

@@ -2,19 +2,28 @@
 #pragma once
 // Helpers of the DXF suites: scratch folders, file contents, and the ezdxf probe script run by
 // the system's Python.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dvp/drawing_app.h"
+#include "read_file.h"
 
 namespace dxftest {
 
 // A fresh, empty folder for one test (removed by the next run of the same test).
 std::filesystem::path ScratchDir(const std::string& test_name);
-std::string ReadFile(const std::filesystem::path& p);
+using dvtest::ReadFile;
 void WriteFile(const std::filesystem::path& p, const std::string& text);
+// The bytes of a damaged drawing kept in tests/data/damaged.
+std::string DamagedDrawing(const std::string& name);
+
+// The description of the PlatformError that `call` throws, or "(accepted)".
+std::string Refusal(const std::function<void()>& call);
 
 // True when /usr/bin/python3 has ezdxf.
 bool HaveEzdxf();
@@ -38,5 +47,18 @@ struct Handles {
   std::uint64_t seed = 0;
 };
 Handles HandlesOf(const std::string& bytes);
+
+// A test with a fresh scratch folder named after it, and the probe run as it must succeed.
+class ScratchTest : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name()); }
+  std::string Probe(const std::string& args) {
+    int status = 0;
+    std::string out = dxftest::Probe(args, status);
+    EXPECT_EQ(status, 0) << out;
+    return out;
+  }
+  std::filesystem::path dir_;
+};
 
 }  // namespace dxftest

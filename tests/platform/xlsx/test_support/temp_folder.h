@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "read_file.h"
+
 namespace dvtest {
 
 class TempFolder {
@@ -18,7 +20,6 @@ class TempFolder {
   std::filesystem::path dir_;
 };
 
-std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
 // True when /usr/bin/python3 can import openpyxl.
