@@ -126,7 +126,7 @@ std::string TriangulationFailureText(std::int16_t code) {
     case 303: second = "(all points are on a line)"; break;
     case 304: second = "(all points are on a plane)"; break;
     default:
-      if (code > kResultNotWrittenBase && code < kResultNotWrittenBase + 200)
+      if (ResultNotWritten(code))
         return TriangulationFailureText("the triangulation program could not write its result: " +
                                         std::generic_category().message(code - kResultNotWrittenBase));
       second = "(error code: " + std::to_string(code) + " - see Help)";

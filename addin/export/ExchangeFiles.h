@@ -38,6 +38,10 @@ std::vector<Triangle> ReadTriangles(const std::string& content, std::int32_t poi
 // The code the program writes instead of faces when it could not write its result whole: this
 // base plus the system's error number (428: no space left on the device).
 inline constexpr int kResultNotWrittenBase = 400;
+// Whether `code` is such a code (the system's error numbers are below 200).
+constexpr bool ResultNotWritten(int code) {
+  return code > kResultNotWrittenBase && code < kResultNotWrittenBase + 200;
+}
 // The message for a result without faces: "Cannot calculate triangulation" and its second line.
 std::string TriangulationFailureText(std::int16_t code);
 // The same first line, and what went wrong in the run itself as the second: "(" + why + ")".

@@ -121,8 +121,8 @@ Outcome Exchange(const Coordinates& points, frmMessage& form) {
     return Failed("the result of the triangulation program cannot be read: " + why);
   const ResultSummary summary = SummarizeResult(result);
   if (summary.lines <= 1) {
-    const bool notWritten = summary.errorCode > kResultNotWrittenBase;
-    return {{}, TriangulationFailureText(summary.errorCode), notWritten ? dvp::ui::vbExclamation : dvp::ui::vbInformation};
+    return {{}, TriangulationFailureText(summary.errorCode),
+            ResultNotWritten(summary.errorCode) ? dvp::ui::vbExclamation : dvp::ui::vbInformation};
   }
   std::string problem;
   Outcome done{ReadTriangles(result, static_cast<std::int32_t>(points.size()), problem), ""};

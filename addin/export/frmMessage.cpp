@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "dialogs/Artwork.h"
-
 namespace dv {
 
 frmMessage::frmMessage()
@@ -20,9 +18,7 @@ frmMessage::frmMessage()
   ProgressBar1.Visible = false;
   // Below the bar at its right end; the window keeps its size whether the button shows or not.
   hovCancel.Move(4680, 1320, 360, 360);
-  hovCancel.SetPictureOut(art::ButtonPictureName("cancel", false));
-  hovCancel.SetPictureOver(art::ButtonPictureName("cancel", true));
-  hovCancel.SetTipText("Stop the triangulation");
+  SetButtonGlyph(hovCancel, "cancel", "Stop the triangulation");
   hovCancel.Visible = false;
   hovCancel.Click = [this] { hovCancel_Click(); };
 }

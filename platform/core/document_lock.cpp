@@ -300,9 +300,7 @@ void DocumentLock::Release() {
 FileStamp StampOf(const stdfs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return {};
-  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          static_cast<std::uint64_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  return detail::StampOf(st);
 }
 
 }  // namespace dvp::fs

@@ -61,6 +61,12 @@ bool SameFile(int fd, const std::filesystem::path& path) {
          open.st_ino == named.st_ino;
 }
 
+fs::FileStamp StampOf(const struct stat& st) {
+  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
 PlatformError FileError(int err, bool parentMissing) {
   switch (err) {
     case ENOENT:

@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "dvp/document_lock.h"
 #include "dvp/error.h"
+
+struct stat;
 
 namespace dvp::detail {
 
@@ -28,5 +31,8 @@ std::string Quoted(const std::filesystem::path& p);
 
 // Whether the open `fd` is still the entry `path` names (not removed or replaced meanwhile).
 bool SameFile(int fd, const std::filesystem::path& path);
+
+// The stamp of the file `st` describes (device, inode, size, modification time).
+fs::FileStamp StampOf(const struct stat& st);
 
 }  // namespace dvp::detail

@@ -50,15 +50,14 @@ LONG RootFile::ReadFresh(const stdfs::path& file) {
     // No file yet: an empty root.
     tree_ = Tree{};
     loadedFrom_ = file;
-    signature_ = Signature{};
+    signature_ = {};
     loaded_ = true;
     return ERROR_SUCCESS;
   }
   FdCloser closer(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return FileFailed("Cannot read", file, errno);
-  Signature sig{st.st_dev, st.st_ino, st.st_size,
-                static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  const fs::FileStamp sig = dvp::detail::StampOf(st);
   if (loaded_ && loadedFrom_ == file && sig == signature_) return ERROR_SUCCESS;
   std::string text;
   char buf[65536];
@@ -105,9 +104,7 @@ LONG RootFile::Write(const stdfs::path& file) {
     loaded_ = false;   // read again next time
     return ERROR_SUCCESS;
   }
-  signature_ = Signature{st.st_dev, st.st_ino, st.st_size,
-                         static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
-                             st.st_mtim.tv_nsec};
+  signature_ = dvp::detail::StampOf(st);
   loadedFrom_ = file;
   return ERROR_SUCCESS;
 }

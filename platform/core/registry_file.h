@@ -3,13 +3,12 @@
 // One registry root kept in its text file: read when the file changed, changed under an
 // exclusive lock on a companion lock file, and replaced atomically (temporary file, flush,
 // rename) so that a crash leaves either the old or the new content.
-#include <sys/types.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "core/registry_tree.h"
+#include "dvp/document_lock.h"
 
 namespace dvp::reg::detail {
 
@@ -28,19 +27,12 @@ class RootFile {
               const std::function<LONG(Tree&, bool& changed)>& change);
 
  private:
-  struct Signature {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    long long mtimeNs = 0;
-    bool operator==(const Signature&) const = default;
-  };
   LONG ReadFresh(const std::filesystem::path& file);
   LONG Write(const std::filesystem::path& file);
 
   std::string rootName_;
   std::filesystem::path loadedFrom_;
-  Signature signature_{};
+  fs::FileStamp signature_{};   // of the file the tree was read from or written to
   bool loaded_ = false;
   Tree tree_;
 };

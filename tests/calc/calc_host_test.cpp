@@ -14,7 +14,9 @@
 #include <thread>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "calc_docs.h"
 #include "calc_test.h"
@@ -30,6 +32,29 @@ using Result = dvtest::CommandResult;
 using dvtest::Bytes;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Puts the named environment variables back as they were (set or unset) when it goes.
+class SavedEnvironment {
+ public:
+  explicit SavedEnvironment(std::vector<std::string> names) : names_(std::move(names)) {
+    for (const std::string& n : names_) {
+      const char* v = std::getenv(n.c_str());
+      values_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+    }
+  }
+  ~SavedEnvironment() {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (values_[i]) ::setenv(names_[i].c_str(), values_[i]->c_str(), 1);
+      else ::unsetenv(names_[i].c_str());
+    }
+  }
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::optional<std::string>> values_;
+};
 
 class CalcHost : public dvtest::CalcTest {
  protected:
@@ -191,19 +216,20 @@ TEST_F(CalcHost, TheMenuFindsTheInstallationWhateverCalcsEnvironment) {
   std::ofstream(start, std::ios::trunc) << "#!/bin/sh\necho started > '" << mark.string() << "'\n";
   // The user's Calc, started from a desktop whose environment names no per-user folder of ours.
   const std::string pipe = Pipe() + "-menu";
-  const char* home = std::getenv("HOME");
-  const std::string savedHome = home ? home : "";
-  ::unsetenv("DORVANE_HOME");
-  ::unsetenv("XDG_DATA_HOME");
-  ::setenv("HOME", (root / "elsewhere").c_str(), 1);
   pid_t calc = 0;
   std::string why;
-  try {
-    calc = dvcalc::StartCalc({pipe, (root / "user" / ".config" / "libreoffice" / "4").string(), true, true});
-  } catch (const dvp::PlatformError& e) {
-    why = e.description();
+  {
+    // Only Calc's start sees that environment; the tests after this one get the suite's back.
+    const SavedEnvironment saved({"HOME", "DORVANE_HOME", "XDG_DATA_HOME"});
+    ::unsetenv("DORVANE_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", (root / "elsewhere").c_str(), 1);
+    try {
+      calc = dvcalc::StartCalc({pipe, (root / "user" / ".config" / "libreoffice" / "4").string(), true, true});
+    } catch (const dvp::PlatformError& e) {
+      why = e.description();
+    }
   }
-  ::setenv("HOME", savedHome.c_str(), 1);
   ASSERT_TRUE(why.empty()) << why;
   Result menu = dvtest::RunCommand("/usr/bin/python3 '" + std::string(std::getenv("DV_SOURCE_DIR")) +
                                    "/tests/calc/run_calc_macro.py' '" + pipe +
