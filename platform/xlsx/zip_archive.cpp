@@ -115,7 +115,9 @@ bool ZipArchive::ReadInPieces(const std::string& name, const std::function<void(
 
   struct Closer {
     zip_file_t* f;
-    ~Closer() { zip_fclose(f); }
+    ~Closer() {
+      if (f) zip_fclose(f);
+    }
   } file{zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0)};
   if (!file.f) throw fail(zip_strerror(archive_));
   std::string buffer(static_cast<std::size_t>(std::min(kReadStep, std::max<zip_uint64_t>(st.size, 1))), '\0');

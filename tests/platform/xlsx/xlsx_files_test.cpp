@@ -162,6 +162,32 @@ TEST(XlsxReadTest, DamagedPartsAreRefusedWithWhereAndWhy) {
   }
 }
 
+// A part the archive lists but that cannot be opened: the workbook is refused naming that part,
+// and nothing is left half-closed behind it.
+TEST(XlsxReadTest, PartThatCannotBeOpenedIsRefusedByName) {
+  dvtest::TempFolder tmp;
+  WorkbookApplication app(tmp.Dir().string());
+  const std::string name = "xl/worksheets/sheet1.xml";
+  WriteZip(tmp.Path("damaged.xlsx"), HandMadeParts());
+  std::string bytes = dvtest::ReadFile(tmp.Path("damaged.xlsx"));
+  // The part's entry in the archive's directory (signature, then 42 bytes of fields, then the
+  // name) is marked encrypted, as a package someone protected with a password outside the
+  // spreadsheet program would be: flags are the two bytes after the signature and two versions.
+  const std::size_t name_at = bytes.rfind(name);
+  ASSERT_EQ(bytes.compare(name_at - 46, 4, "PK\1\2", 4), 0);
+  bytes[name_at - 46 + 8] |= 1;
+  dvtest::WriteFile(tmp.Path("damaged.xlsx"), bytes);
+  try {
+    app.OpenWorkbook(tmp.Path("damaged.xlsx"));
+    ADD_FAILURE() << "a workbook with a damaged part was read";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.description().rfind("'" + tmp.Path("damaged.xlsx") + "' is not a valid .xlsx workbook: " + name + ": ", 0),
+              0u)
+        << e.description();
+  }
+  EXPECT_EQ(app.WorkbooksCount(), 0);
+}
+
 // A sheet larger than the pieces it is read in, and what the reader notes beside the values: a
 // formula whose result the file does not hold, and merged cells.
 TEST(XlsxReadTest, LargeSheetAndWhatIsNoValue) {
