@@ -119,7 +119,12 @@ bool ZipArchive::ReadInPieces(const std::string& name, const std::function<void(
       if (f) zip_fclose(f);
     }
   } file{zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0)};
-  if (!file.f) throw fail(zip_strerror(archive_));
+  if (!file.f) {
+    const int code = zip_error_code_zip(zip_get_error(archive_));
+    if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+      throw fail("it is encrypted (protected with a password); save the workbook without a password first");
+    throw fail(zip_strerror(archive_));
+  }
   std::string buffer(static_cast<std::size_t>(std::min(kReadStep, std::max<zip_uint64_t>(st.size, 1))), '\0');
   zip_uint64_t total = 0;
   for (;;) {

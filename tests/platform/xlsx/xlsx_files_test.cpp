@@ -181,7 +181,8 @@ TEST(XlsxReadTest, PartThatCannotBeOpenedIsRefusedByName) {
     app.OpenWorkbook(tmp.Path("damaged.xlsx"));
     ADD_FAILURE() << "a workbook with a damaged part was read";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.description().rfind("'" + tmp.Path("damaged.xlsx") + "' is not a valid .xlsx workbook: " + name + ": ", 0),
+    EXPECT_EQ(e.description().rfind("'" + tmp.Path("damaged.xlsx") + "' is not a valid .xlsx workbook: " + name +
+                                       ": it is encrypted (protected with a password)", 0),
               0u)
         << e.description();
   }
