@@ -20,6 +20,7 @@ struct TagStorage {
   std::size_t used = 0, capacity = 0;
 
   std::string_view Keep(std::string_view text) {
+    if (text.empty()) return {};   // an empty binary chunk, say: nothing to keep
     if (capacity - used < text.size()) {
       constexpr std::size_t kBlock = 256 * 1024;   // well above the longest text (510 hex digits)
       blocks.push_back(std::make_unique<char[]>(kBlock));

@@ -190,10 +190,10 @@ TEST_F(BinaryDxf, OtherWritersLayoutsKeepTheirBytes) {
       {"R13 numbers at their edges", false,
        [](Bin& b) {
          b.Bits(40, 0x7FF8000000000123ull).Real(41, -0.0).Real(42, 1e-320).Int(160, INT64_MIN, 8).Int(90, -1, 4);
-         b.Chunk(310, std::string("\x00\xFF\x10", 3)).Real(43, INFINITY);
+         b.Chunk(310, std::string("\x00\xFF\x10", 3)).Real(43, INFINITY).Chunk(310, "");
        },
        {{40, "nan(0x7FF8000000000123)"}, {41, "-0"}, {42, "1e-320"}, {160, "-9223372036854775808"}, {90, "-1"},
-        {310, "00FF10"}, {43, "inf"}}},
+        {310, "00FF10"}, {43, "inf"}, {310, ""}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,6 +225,18 @@ TEST_F(BinaryDxf, OtherWritersLayoutsKeepTheirBytes) {
     EXPECT_EQ(again.Variable("PDSIZE"), "0.5");
     EXPECT_EQ(again.Variable("CLAYER"), "Dorvane1");
   }
+}
+
+// Binary values are kept as text in blocks of their own; an empty chunk before any other such
+// value once reached for a block that did not exist yet.
+TEST_F(BinaryDxf, EmptyChunkAsTheFirstBinaryValue) {
+  Bin b(false);
+  b.Str(0, "SECTION").Str(2, "OBJECTS").Chunk(310, "").Chunk(310, "AB").Str(0, "ENDSEC").Str(0, "EOF");
+  const auto file = dvp::dxf::ParseTags(b.bytes());
+  ASSERT_EQ(file.records.size(), 3u);
+  EXPECT_EQ(file.records[0].at(2).value, "");
+  EXPECT_EQ(file.records[0].at(3).value, "4142");
+  EXPECT_EQ(dvp::dxf::SerializeTags(file), b.bytes());
 }
 
 TEST_F(BinaryDxf, DamagedBinaryFilesAreRefusedAndLeftAsTheyWere) {
