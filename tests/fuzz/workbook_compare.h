@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparing what two readings of a workbook hold, for the round-trip harnesses.
+#include <cstdio>
 #include <string>
 
 #include "fuzz_support.h"
@@ -28,6 +29,18 @@ inline dvp::Value AsWritten(const dvp::Value& v) {
   return dvp::Value(out);
 }
 
+// A cell's value as a finding shows it.
+inline std::string Shown(const dvp::Value& v) {
+  if (v.isNumber()) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "number %.17g", v.number());
+    return buf;
+  }
+  if (v.isBoolean()) return v.boolean() ? "TRUE" : "FALSE";
+  if (v.isText()) return "text \"" + v.text() + "\"";
+  return "nothing";
+}
+
 // Fails when the two sheets do not hold the same values in the same cells (texts compared as
 // they are written: see AsWritten).
 inline void ExpectSameCells(const dvp::xl::GridSheet& a, const dvp::xl::GridSheet& b, const std::string& what) {
@@ -41,7 +54,9 @@ inline void ExpectSameCells(const dvp::xl::GridSheet& a, const dvp::xl::GridShee
     const int row = dvp::xl::GridSheet::KeyRow(ia->first), col = dvp::xl::GridSheet::KeyColumn(ia->first);
     if (ia->first != ib->first)
       Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' was lost or moved");
-    if (!(AsWritten(ia->second) == AsWritten(ib->second))) Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' changed");
+    if (!(AsWritten(ia->second) == AsWritten(ib->second))) 
+      Fail(what + ": cell " + CellName(row, col) + " of sheet '" + a.SheetName() + "' changed from " +
+           Shown(ia->second) + " to " + Shown(ib->second));
     ++ia, ++ib;
   }
   if (ia != ga.end() || ib != gb.end()) Fail(what + ": sheet '" + a.SheetName() + "' gained or lost cells");
