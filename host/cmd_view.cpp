@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "point_numbers.h"
 #include "drawing/drawing_canvas.h"
 #include "drawing/drawing_window.h"
 #include "drawing/dxf_scene.h"
@@ -84,9 +86,8 @@ bool Parse(const std::vector<std::string>& args, ViewOptions& o) {
         return false;
       }
     } else if (a == "--zoom") {
-      char* end = nullptr;
-      o.zoom = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end || !(o.zoom >= 1e-6 && o.zoom <= 1e6)) {
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.zoom);
+      if (ec != std::errc() || end != v.data() + v.size() || !(o.zoom >= 1e-6 && o.zoom <= 1e6)) {
         std::cerr << "dorvane-rori view: --zoom wants a factor such as 4 or 0.5, not '" << v << "'\n";
         return false;
       }
@@ -140,6 +141,7 @@ int Run(const std::vector<std::string>& args) {
   if (!o.png.empty()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);   // a picture needs no display
     QGuiApplication app(argc, argv);
+    host::KeepPointInNumbers();
     dvq::drawing::WriteDrawingPng(o.drawing, o.png, o.size, o.zoom, o.lineweights, o.hill_shading);
     std::cout << "Picture: " << fs::absolute(o.png).string() << " (" << o.size.width() << "x" << o.size.height()
               << ")\n";
@@ -157,6 +159,7 @@ int Run(const std::vector<std::string>& args) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   QApplication app(argc, argv);
+  host::KeepPointInNumbers();
   QApplication::setApplicationName("Dorvane Rori");
   dvq::drawing::DrawingWindow window(scene, QString::fromStdString(fs::path(o.drawing).filename().string()));
   if (o.lineweights)   // the View menu's toggle, so that the menu shows it on

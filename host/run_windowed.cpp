@@ -31,6 +31,7 @@
 #include "dvq/sheet_window.h"
 #include "import_notes.h"
 #include "import_report.h"
+#include "point_numbers.h"
 #include "session.h"
 #include "spreadsheet_host.h"
 #include "surface_report.h"
@@ -198,6 +199,7 @@ int RunWindowed(const WindowedRun& run) {
   static char name[] = "dorvane-rori";
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
+  KeepPointInNumbers();
   SetUpApplication();
   if (run.calcPipe) return RunOverCalc(run, app);
 

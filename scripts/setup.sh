@@ -19,7 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
   libreoffice-dev libreoffice-dev-common python3-uno
-  dpkg-dev file lintian man-db
+  dpkg-dev file lintian man-db locales
 )
 # The office behind the UNO bridge and the Calc tests. A desktop's own Calc (libreoffice-calc on
 # the graphical core) serves as well as the headless packages; the two conflict, so the headless

@@ -2,6 +2,7 @@
 // Lenient number reading and rounding with halves to even, as every numeric setting uses them.
 #include "core/Conversions.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -38,7 +39,12 @@ double Val(const std::string& text) {
     while (k < s.size() && s[k] >= '0' && s[k] <= '9') ex.push_back(s[k++]);
     if (k > j) num += ex;
   }
-  double v = std::strtod(num.c_str(), nullptr);
+  // Read whatever the process's locale (strtod would stop at the point where the decimal
+  // separator is a comma); from_chars takes no sign "+".
+  const char* first = num.data() + (num[0] == '+' ? 1 : 0);
+  double v = 0;
+  auto [end, ec] = std::from_chars(first, num.data() + num.size(), v);
+  if (ec == std::errc::result_out_of_range) return 0;
   return std::isfinite(v) ? v : 0;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drawing/dimension_style.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "dvp/ascii.h"
 #include "dxf/dxf_tags.h"
@@ -77,9 +77,11 @@ void DimStyle::SetHeader(std::string_view name, std::string_view value) {
 std::string DimStyle::Format(double value, bool angle) const {
   const int places = angle ? angle_decimals : decimals;
   if (!angle) value *= linear_factor;
+  // A point whatever the process's locale; the drawing's own separator replaces it below.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", places, std::fabs(value) < 1e15 ? value : 0.0);
-  std::string s = buf;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value) < 1e15 ? value : 0.0,
+                                 std::chars_format::fixed, places);
+  std::string s(buf, ec == std::errc() ? end : buf);
   if (s == "-0" || s.rfind("-0.", 0) == 0) {   // a negative value rounded to zero
     bool zero = s.find_first_not_of("-0.") == std::string::npos;
     if (zero) s.erase(0, 1);

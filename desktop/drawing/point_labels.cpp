@@ -2,6 +2,7 @@
 #include "drawing/point_labels.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -32,9 +33,11 @@ std::vector<std::string> Parts(const std::string& label) {
 bool IsElevation(std::string text, double z) {
   for (char& c : text)
     if (c == ',') c = '.';
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size()) return false;
+  // from_chars reads a point whatever the process's locale; it takes no sign "+".
+  const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+  double v = 0;
+  auto [end, ec] = std::from_chars(first, text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
   size_t dot = text.find('.');
   int decimals = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
   return std::fabs(v - z) <= 0.5 * std::pow(10.0, -decimals) + kSamePosition * std::fabs(z);

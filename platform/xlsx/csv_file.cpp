@@ -8,6 +8,7 @@
 #include "dvp/text_encoding.h"
 #include "xlsx/a1_address.h"
 #include "xlsx/file_replace.h"
+#include "xlsx/xml_nodes.h"
 
 namespace dvp::xl {
 
@@ -170,12 +171,7 @@ void AppendField(std::string& out, const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Empty: return;
     case Value::Kind::Boolean: out += v.boolean() ? "TRUE" : "FALSE"; return;
-    case Value::Kind::Number: {
-      char buf[64];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.number());
-      out.append(buf, ec == std::errc() ? end : buf);
-      return;
-    }
+    case Value::Kind::Number: out += NumberText(v.number()); return;
     case Value::Kind::Text: {
       const std::string& t = v.text();
       // A text that starts with U+FEFF is quoted: at the start of the file it would read back as

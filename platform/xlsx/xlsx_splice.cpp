@@ -31,12 +31,6 @@ constexpr const char* kContentTypesPart = "[Content_Types].xml";
 
 std::string CellName(int row, int col) { return ColumnLetters(col) + std::to_string(row); }
 
-std::string NumberText(double d) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  return ec == std::errc() ? std::string(buf, end) : "0";
-}
-
 bool NeedsPreserve(const std::string& t) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   return !t.empty() && (blank(t.front()) || blank(t.back()));

@@ -2,18 +2,78 @@
 // Writing .xlsx workbooks with libxlsxwriter.
 #include <xlsxwriter.h>
 
+#include <charconv>
 #include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <locale.h>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "xlsx/a1_address.h"
 #include "xlsx/file_replace.h"
 #include "xlsx/xlsx_file.h"
 #include "xlsx/xml_nodes.h"
+#include "xlsx/zip_archive.h"
 
 namespace dvp::xl {
 
 namespace {
 
 constexpr std::size_t kMaxCellText = 32767;   // the file format's limit for the text of a cell
+
+// The library writes numbers with printf's "%.16G" in the calling thread's locale: "0,3" where
+// the decimal separator is a comma (a host that follows the user's locale, as Qt programs do),
+// and 0.3 for 0.30000000000000004. The writing thread uses the "C" numbers while it writes, and
+// the numbers whose 16 digits do not read back as the same number are put right in the sheets
+// afterwards.
+class CNumbers {
+ public:
+  CNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))), old_(c_ ? uselocale(c_) : nullptr) {}
+  ~CNumbers() {
+    if (!c_) return;
+    uselocale(old_);
+    freelocale(c_);
+  }
+  CNumbers(const CNumbers&) = delete;
+  CNumbers& operator=(const CNumbers&) = delete;
+
+ private:
+  locale_t c_, old_;
+};
+
+// A number cell the library writes inexactly: where it is, what the library writes, what it should.
+struct NumberFix {
+  std::string cell, written, exact;
+};
+
+std::optional<NumberFix> FixFor(int row, int col, double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.16G", v);
+  const std::string_view written(buf);
+  double back = 0;
+  auto [end, ec] = std::from_chars(written.data(), written.data() + written.size(), back);
+  if (ec == std::errc() && end == written.data() + written.size() && back == v) return std::nullopt;
+  return NumberFix{ColumnLetters(col) + std::to_string(row), std::string(written), NumberText(v)};
+}
+
+// The sheet part's XML with each fix's value written exactly; the cells are in the order the
+// library writes them (rows, then columns).
+std::string ApplyFixes(std::string xml, const std::vector<NumberFix>& fixes, const std::string& part) {
+  std::size_t at = 0;
+  for (const NumberFix& f : fixes) {
+    const std::string cell = "<c r=\"" + f.cell + "\"><v>", value = f.written + "</v>";
+    at = xml.find(cell, at);
+    if (at == std::string::npos || xml.compare(at + cell.size(), value.size(), value) != 0)
+      throw std::runtime_error("cell " + f.cell + " of " + part + " is not where the library writes it");
+    at += cell.size();
+    xml.replace(at, f.written.size(), f.exact);
+  }
+  return xml;
+}
 
 struct WorkbookCloser {
   lxw_workbook* wb;
@@ -30,6 +90,8 @@ void WriteXlsx(const FileWorkbook& book, const std::string& path) {
     auto fail = [&](const std::string& why) {
       return PlatformError("Cannot save '" + path + "': " + why, kErrApplicationDefined);
     };
+    CNumbers numbers;
+    std::map<std::string, std::vector<NumberFix>> fixes;   // by sheet part
     lxw_workbook_options options{};
     WorkbookCloser closer{workbook_new_opt(temp.c_str(), &options)};
     if (!closer.wb) throw fail("cannot create the workbook");
@@ -47,7 +109,12 @@ void WriteXlsx(const FileWorkbook& book, const std::string& path) {
         lxw_error e = LXW_NO_ERROR;
         switch (v.kind()) {
           case Value::Kind::Empty: break;
-          case Value::Kind::Number: e = worksheet_write_number(ws, r, c, v.number(), nullptr); break;
+          case Value::Kind::Number:
+            e = worksheet_write_number(ws, r, c, v.number(), nullptr);
+            if (!std::isfinite(v.number())) break;
+            if (auto fix = FixFor(static_cast<int>(r) + 1, static_cast<int>(c) + 1, v.number()))
+              fixes["xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"].push_back(std::move(*fix));
+            break;
           case Value::Kind::Boolean: e = worksheet_write_boolean(ws, r, c, v.boolean(), nullptr); break;
           case Value::Kind::Text:
             if (v.text().size() > kMaxCellText)
@@ -77,6 +144,24 @@ void WriteXlsx(const FileWorkbook& book, const std::string& path) {
                              e == LXW_ERROR_ZIP_CLOSE;
       throw fail(fileError && err != 0 ? SystemReason(err) : lxw_strerror(e));
     }
+    if (fixes.empty()) return;
+    std::map<std::string, std::string> parts;
+    std::string bytes;
+    {
+      ZipArchive package(temp);
+      for (const auto& [part, list] : fixes) {
+        std::optional<std::string> xml = package.Read(part);
+        if (!xml) throw fail("the new package has no part " + part);
+        try {
+          parts[part] = ApplyFixes(std::move(*xml), list, part);
+        } catch (const std::runtime_error& e) {
+          throw fail(e.what());
+        }
+      }
+      bytes = RewriteZip(package, parts, {});
+    }
+    parts.clear();
+    WriteWholeFile(temp, bytes, path);
   });
 }
 

@@ -92,6 +92,12 @@ std::string EncodeEscapes(const std::string& t) {
   return out;
 }
 
+std::string NumberText(double d) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  return ec == std::errc() ? std::string(buf, end) : "0";
+}
+
 std::string CellTextXml(const std::string& text) {
   std::string out;
   for (char ch : EncodeEscapes(text)) {

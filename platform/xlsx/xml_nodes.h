@@ -74,6 +74,9 @@ std::string FolderOf(const std::string& part);
 std::string EncodeEscapes(const std::string& text);
 // The same, escaped for XML text (&, <, >).
 std::string CellTextXml(const std::string& text);
+// The text of a cell's number: the shortest that reads back as the same number, with a point
+// whatever the process's locale ("0" for a number that has none).
+std::string NumberText(double d);
 // The inverse of the "_xHHHH_" escapes (UTF-16 code units) in a text read from a part.
 std::string DecodeEscapes(const std::string& s);
 

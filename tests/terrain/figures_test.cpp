@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "comma_locale.h"
 #include "dvt/figures.h"
 #include "dvt/number_text.h"
 #include "terrain_support.h"
@@ -97,13 +98,13 @@ TEST(Figures, NumbersArePlainDecimalsWithAPoint) {
       {-2.5, 0, "-2"},            {0.000001234, 3, "0.000"},             {7, 3, "7.000"},
   };
   // Whatever the user's locale: a German one writes a comma in printf.
-  std::setlocale(LC_ALL, "de_DE.UTF-8");
+  dvtest::CommaLocale german;
+  if (!german.ok()) GTEST_SKIP() << "no German locale here, and none could be made";
   for (const Case& c : cases) EXPECT_EQ(FormatDecimal(c.value, c.decimals), c.text) << c.value;
   EXPECT_EQ(FormatShortest(212.345), "212.345");
   EXPECT_EQ(FormatShortest(1e-7), "0.0000001");
   EXPECT_EQ(FormatShortest(-0.0), "0");
   EXPECT_EQ(FormatShortest(0.1 + 0.2), "0.30000000000000004");
-  std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "comma_locale.h"
+#include "drawing/dimension_style.h"
 #include "drawing/dxf_scene.h"
 #include "drawing/point_labels.h"
 #include "dvp/error.h"
@@ -242,6 +244,33 @@ TEST(DxfScene, IdFromLabel) {
       {"A 1  3.5", 3.5, "A 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(IdFromLabel(c.label, c.z), c.id) << c.label;
+  // The window runs in the user's locale, where the decimal separator may be a comma.
+  dvtest::CommaLocale german;
+  if (!german.ok()) GTEST_SKIP() << "no German locale here, and none could be made";
+  for (const auto& c : cases) EXPECT_EQ(IdFromLabel(c.label, c.z), c.id) << c.label << " (comma locale)";
+}
+
+// Dimension texts: rounding, trailing zeros, the drawing's separator and DIMPOST, whatever the
+// window's locale.
+TEST(DxfScene, DimensionTextFormat) {
+  DimStyle style = DimStyle::Defaults(true);
+  style.decimals = 2;
+  style.zero_suppression = 0;
+  style.decimal_separator = '.';
+  style.post = "<> m";
+  auto check = [&](const char* where) {
+    EXPECT_EQ(style.Format(12.345, false), "12.35 m") << where;   // 12.345 is 12.3449999... as a double
+    EXPECT_EQ(style.Format(-0.001, false), "0.00 m") << where;
+    DimStyle trimmed = style;
+    trimmed.zero_suppression = 8;
+    trimmed.decimal_separator = ',';
+    EXPECT_EQ(trimmed.Format(2.5, false), "2,5 m") << where;
+    EXPECT_EQ(style.Format(90, true), "90\u00b0 m") << where;
+  };
+  check("C locale");
+  dvtest::CommaLocale german;
+  if (!german.ok()) GTEST_SKIP() << "no German locale here, and none could be made";
+  check("comma locale");
 }
 
 TEST(DxfScene, DamagedDrawingsAreRefusedWithTheReason) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comma_locale.h"
 #include "dvp/error.h"
 #include "dvp/value.h"
 
@@ -33,12 +34,10 @@ TEST(Value, NumbersOfTextAcceptOnlyWholeDecimalNumbers) {
 }
 
 TEST(Value, ConversionsIgnoreTheProcessLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale here";
+  dvtest::CommaLocale german;
+  if (!german.ok()) GTEST_SKIP() << "no German locale here, and none could be made";
   EXPECT_EQ(dvp::FormatNumber(2.5), "2.5");
   EXPECT_EQ(dvp::ToDouble(dvp::Value("2.5")), 2.5);
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "dvp/error.h"
 #include "dvp/workbook_app.h"
+#include "comma_locale.h"
 #include "test_support/temp_folder.h"
 #include "test_support/value_print.h"
 #include "test_support/zip_parts.h"
@@ -332,6 +333,7 @@ void FillSample(const std::shared_ptr<Workbook>& book) {
   s->Cells(5, 3).SetValue("=SUM(A1:A3)");
   s->Cells(5, 4).SetValue("_x0041_ stays");
   s->Cells(5, 5).SetValue("tab\there");
+  s->ParseAddress("A6:B6")->SetValues({0.1 + 0.2, 4.35 * 100});   // numbers that need all 17 digits
   auto added = book->AddSheetAfter(book->SheetAt(book->SheetsCount()));
   added->Cells(1, 1).SetValue("added");
   added->Cells(kMaxRows, kMaxColumns).SetValue(-0.5);
@@ -372,6 +374,30 @@ TEST(XlsxWriteTest, WrittenWorkbookReadsBackIdentically) {
   auto again = third.OpenWorkbook(path);
   EXPECT_EQ(again->SheetsCount(), 3);
   EXPECT_EQ(again->SheetAt(1)->Cells(2, 2).GetValue(), Value(101.5));
+}
+
+// Numbers are written with a point and come back as the same number whatever the process's
+// locale (a Qt host runs in the user's), in a new workbook and in one saved in place.
+TEST(XlsxWriteTest, NumbersComeBackTheSameInACommaLocale) {
+  dvtest::CommaLocale german;
+  if (!german.ok()) GTEST_SKIP() << "no German locale here, and none could be made";
+  dvtest::TempFolder tmp;
+  WorkbookApplication app(tmp.Dir().string());
+  auto book = app.NewWorkbook();
+  const double numbers[] = {100.5, -1234567.891, 0.1 + 0.2, 4.35 * 100, 1e-7, 1e20, 512345.67812345671};
+  for (int i = 0; i < 7; ++i) book->SheetAt(1)->Cells(i + 1, 1).SetValue(numbers[i]);
+  const std::string path = tmp.Path("numbers.xlsx");
+  book->SaveAs(path);
+  WorkbookApplication other(tmp.Dir().string());
+  auto back = other.OpenWorkbook(path);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(back->SheetAt(1)->Cells(i + 1, 1).GetValue(), Value(numbers[i])) << i;
+
+  back->SheetAt(1)->Cells(1, 2).SetValue(0.7 + 0.1);
+  back->Save();
+  WorkbookApplication third(tmp.Dir().string());
+  auto again = third.OpenWorkbook(path);
+  EXPECT_EQ(again->SheetAt(1)->Cells(1, 2).GetValue(), Value(0.7 + 0.1));
+  EXPECT_EQ(again->SheetAt(1)->Cells(3, 1).GetValue(), Value(0.1 + 0.2));
 }
 
 // One line per cell: sheet, cell, type, value (numbers %.17g, texts as JSON strings).
