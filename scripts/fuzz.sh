@@ -6,8 +6,10 @@
 # kept in build-fuzz/findings/HARNESS/, and the script exits with 1 after the other harnesses ran.
 # Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]   (default 30 seconds each, every harness)
 # Environment: FUZZ_TIMEOUT (seconds per input, default 10), FUZZ_RSS_MB (default 1024),
-#              FUZZ_SEED (libFuzzer's random seed, for repeatable runs; default: a new one each
-#              run), FUZZ_BUILD (build folder, default build-fuzz).
+#              FUZZ_SEED (libFuzzer's random seed; default: a new one each run), FUZZ_RUNS
+#              (stop each harness after this many inputs, before SECONDS if it is fast enough:
+#              with FUZZ_SEED and a fresh corpus a run then repeats on any machine, however
+#              busy), FUZZ_BUILD (build folder, default build-fuzz).
 # New inputs that reach new code are kept in build-fuzz/corpus/HARNESS/ for the next run; the
 # seeds are tests/fuzz/corpus/HARNESS and tests/fuzz/regressions/HARNESS, less the inputs named in
 # tests/fuzz/known-open.txt (known findings still being mended).
@@ -53,6 +55,7 @@ for h in "${harnesses[@]}"; do
   extra=()
   [ -f "$fuzz/dict/$h.dict" ] && extra+=(-dict="$fuzz/dict/$h.dict")
   [ -n "${FUZZ_SEED:-}" ] && extra+=(-seed="$FUZZ_SEED")
+  [ -n "${FUZZ_RUNS:-}" ] && extra+=(-runs="$FUZZ_RUNS")
   log="$build/findings/$h.log"
   echo "== $h: ${seconds}s"
   status=0
