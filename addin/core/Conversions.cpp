@@ -2,12 +2,12 @@
 // Lenient number reading and rounding with halves to even, as every numeric setting uses them.
 #include "core/Conversions.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "dvp/error.h"
+#include "dvp/value.h"
 
 namespace dv {
 
@@ -40,12 +40,8 @@ double Val(const std::string& text) {
     if (k > j) num += ex;
   }
   // Read whatever the process's locale (strtod would stop at the point where the decimal
-  // separator is a comma); from_chars takes no sign "+".
-  const char* first = num.data() + (num[0] == '+' ? 1 : 0);
-  double v = 0;
-  auto [end, ec] = std::from_chars(first, num.data() + num.size(), v);
-  if (ec == std::errc::result_out_of_range) return 0;
-  return std::isfinite(v) ? v : 0;
+  // separator is a comma); a number out of a double's range is 0.
+  return dvp::ParseDecimal(num).value_or(0);
 }
 
 namespace {

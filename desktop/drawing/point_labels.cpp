@@ -2,9 +2,11 @@
 #include "drawing/point_labels.h"
 
 #include <bit>
-#include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
+
+#include "dvp/value.h"
 
 namespace dvq::drawing {
 
@@ -33,11 +35,9 @@ std::vector<std::string> Parts(const std::string& label) {
 bool IsElevation(std::string text, double z) {
   for (char& c : text)
     if (c == ',') c = '.';
-  // from_chars reads a point whatever the process's locale; it takes no sign "+".
-  const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
-  double v = 0;
-  auto [end, ec] = std::from_chars(first, text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+  const std::optional<double> read = dvp::ParseDecimal(text);   // a point whatever the locale
+  if (!read) return false;
+  const double v = *read;
   size_t dot = text.find('.');
   int decimals = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
   return std::fabs(v - z) <= 0.5 * std::pow(10.0, -decimals) + kSamePosition * std::fabs(z);

@@ -40,6 +40,14 @@ std::string ToText(const Value& v) {
   return "";
 }
 
+std::optional<double> ParseDecimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);   // from_chars takes no "+"
+  double d = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d, std::chars_format::general);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
 double ToDouble(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Empty: return 0;
@@ -50,14 +58,7 @@ double ToDouble(const Value& v) {
       std::size_t b = t.find_first_not_of(" \t");
       std::size_t e = t.find_last_not_of(" \t");
       if (b == std::string::npos) break;
-      std::string core = t.substr(b, e - b + 1);
-      // A plain decimal number only (no hexadecimal, no "inf"), whatever the process locale.
-      const char* first = core.c_str();
-      const char* last = first + core.size();
-      if (*first == '+') ++first;
-      double d = 0;
-      auto res = std::from_chars(first, last, d, std::chars_format::general);
-      if (res.ec == std::errc() && res.ptr == last && std::isfinite(d)) return d;
+      if (std::optional<double> d = ParseDecimal(std::string_view(t).substr(b, e - b + 1))) return *d;
       break;
     }
   }

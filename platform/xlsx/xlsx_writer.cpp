@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <locale.h>
 #include <map>
 #include <optional>
@@ -50,14 +49,18 @@ struct NumberFix {
   std::string cell, written, exact;
 };
 
+// Called for every number cell: the library's "%.16G" is made with to_chars, which gives the
+// same digits as printf without its cost or its locale ("E" in upper case as %G writes it).
 std::optional<NumberFix> FixFor(int row, int col, double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.16G", v);
-  const std::string_view written(buf);
+  char* stop = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16).ptr;
   double back = 0;
-  auto [end, ec] = std::from_chars(written.data(), written.data() + written.size(), back);
-  if (ec == std::errc() && end == written.data() + written.size() && back == v) return std::nullopt;
-  return NumberFix{ColumnLetters(col) + std::to_string(row), std::string(written), NumberText(v)};
+  auto [end, ec] = std::from_chars(buf, stop, back);
+  if (ec == std::errc() && end == stop && back == v) return std::nullopt;
+  std::string written(buf, stop);
+  for (char& ch : written)
+    if (ch == 'e') ch = 'E';
+  return NumberFix{ColumnLetters(col) + std::to_string(row), written, NumberText(v)};
 }
 
 // The sheet part's XML with each fix's value written exactly; the cells are in the order the

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cell or registry value: empty, number, text or Boolean (the variant the services hand over).
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace dvp {
@@ -46,6 +48,11 @@ std::string ToText(const Value& v);
 // Number of a value: numbers as they are, Booleans as -1/0, empty as 0, text only when the
 // whole text is a number; anything else throws PlatformError("Type mismatch").
 double ToDouble(const Value& v);
+
+// The finite number that the whole of `text` writes in decimal ("2.5", "+7", "-1e3", ".5"),
+// with a point whatever the process's locale; nullopt for anything else (blanks, "1,5", "inf",
+// hexadecimal, a number out of a double's range).
+std::optional<double> ParseDecimal(std::string_view text);
 
 // Shortest decimal text of a double with at most 15 significant digits (see ToText).
 std::string FormatNumber(double v);
